@@ -1,0 +1,56 @@
+// Kestrovalim Camera: ten spinning quads or cubes seen through a fly camera.
+#include <cstdio>
+#include <iostream>
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "app/frame.h"
+#include "app/input_handlers.h"
+#include "render/meshes.h"
+#include "render/shader_program.h"
+#include "render/textures.h"
+
+int main()
+{
+    if (!glfwInit()) {
+        return -1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(800, 600, "Kestrovalim_Camera", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return -1;
+    }
+    glfwMakeContextCurrent(window);
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        std::cout << "Failed to initialize GLAD" << std::endl;
+        return -1;
+    }
+    glEnable(GL_DEPTH_TEST);
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+    const ShaderProgram program("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
+    const QuadMesh quad = createQuadMesh();
+    const CubeMesh cube = createCubeMesh();
+    const SceneTextures textures = createSceneTextures(program);
+
+    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetKeyCallback(window, onKey);
+    glfwSetCursorPosCallback(window, onCursorPos);
+    glfwSetScrollCallback(window, onScroll);
+
+    while (!glfwWindowShouldClose(window)) {
+        drawFrame(window, program, quad, cube, textures);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    }
+
+    deleteMeshes(quad, cube);
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "app/module_state.h"
+
+CameraState camera;
+AppToggles toggles;
+FrameClock frameClock;

@@ -1,0 +1,37 @@
+#include "render/image_decode.h"
+
+#include <climits>
+
+#include <stb/stb_image.h>
+
+DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
+{
+    DecodedImage image{nullptr, 0, 0};
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        return image;
+    }
+    const int length = static_cast<int>(size);
+    int width = 0;
+    int height = 0;
+    int fileChannels = 0;
+    if (stbi_info_from_memory(bytes, length, &width, &height, &fileChannels) == 0) {
+        return image;
+    }
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
+        return image;
+    }
+    image.pixels = stbi_load_from_memory(bytes, length, &image.width, &image.height, &fileChannels,
+                                         channels);
+    // The header and the decoded image must agree on the size; anything else
+    // is a file that tells two stories.
+    if (image.pixels != nullptr && (image.width != width || image.height != height)) {
+        freeDecodedImage(image);
+    }
+    return image;
+}
+
+void freeDecodedImage(DecodedImage& image)
+{
+    stbi_image_free(image.pixels);
+    image = DecodedImage{nullptr, 0, 0};
+}

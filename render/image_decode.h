@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+// Pixels decoded from a JPEG or PNG held in memory: exactly the channel count
+// asked for, one byte per channel, rows tightly packed. pixels is null when
+// the image was refused.
+struct DecodedImage {
+    unsigned char* pixels;
+    int width;
+    int height;
+};
+
+// Reads the header first and refuses, before anything is allocated for the
+// pixels, a file that is neither JPEG nor PNG or whose width or height is
+// not within 1..maxSide. Grey, grey-and-alpha, palette and 16-bit images are
+// converted to the channel count asked for (3 or 4). Honours the decoder's
+// vertical-flip setting.
+DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide);
+void freeDecodedImage(DecodedImage& image);

@@ -1,0 +1,232 @@
+// The GL calls of real frames, recorded through the loader's debug wrappers.
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "app/frame.h"
+#include "app/module_state.h"
+#include "math/mat4.h"
+#include "render/placements.h"
+#include "support/gl_call_log.h"
+#include "support/gl_window.h"
+#include "support/scratch_files.h"
+#include "support/stdout_capture.h"
+
+namespace {
+
+std::string describe(const GlCall& call)
+{
+    std::string text = call.name + "(";
+    if (call.name == "glGetUniformLocation") {
+        text += std::to_string(call.args[0]) + "," + call.text;
+    } else if (call.name == "glUniformMatrix4fv" || call.name == "glDrawElements") {
+        text += std::to_string(call.args[0]) + "," + std::to_string(call.args[1]) + "," +
+                std::to_string(call.args[2]) +
+                (call.name == "glDrawElements" ? "," + std::to_string(call.args[3]) : "");
+    } else if (call.name == "glUniform1i" || call.name == "glBindTexture" ||
+               call.name == "glPolygonMode") {
+        text += std::to_string(call.args[0]) + "," + std::to_string(call.args[1]);
+    } else if (call.name == "glDeleteVertexArrays" || call.name == "glDeleteBuffers") {
+        text += std::to_string(call.args[0]) + "," + std::to_string(call.deleted);
+    } else {
+        text += std::to_string(call.args[0]);
+    }
+    return text + ")";
+}
+
+std::string call(const std::string& name, std::initializer_list<long long> args)
+{
+    std::string text = name + "(";
+    bool first = true;
+    for (long long a : args) {
+        text += (first ? "" : ",") + std::to_string(a);
+        first = false;
+    }
+    return text + ")";
+}
+
+std::string lookup(GLuint program, const std::string& uniform)
+{
+    return "glGetUniformLocation(" + std::to_string(program) + "," + uniform + ")";
+}
+
+struct ViewerFrames : testing::Test {
+    std::string startDir;
+    ShaderProgram* program = nullptr;
+    QuadMesh quad{};
+    CubeMesh cube{};
+    SceneTextures textures{};
+    GLint modelLocation = -1, viewLocation = -1, projectionLocation = -1, typeLocation = -1;
+
+    void SetUp() override
+    {
+        // Start-up as the entry point does it, in a scratch working directory.
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        startDir = cwd;
+        const std::string dir = makeScratchDir();
+        copyFile(KESTROVALIM_SOURCE_DIR "/Kestrovalim_Camera_shader.vs",
+                 dir + "/Kestrovalim_Camera_shader.vs");
+        copyFile(KESTROVALIM_SOURCE_DIR "/Kestrovalim_Camera_shader.fs",
+                 dir + "/Kestrovalim_Camera_shader.fs");
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        beginStdoutCapture();
+        glEnable(GL_DEPTH_TEST);
+        program = new ShaderProgram("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
+        quad = createQuadMesh();
+        cube = createCubeMesh();
+        textures = createSceneTextures(*program);
+        endStdoutCapture();
+        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+        modelLocation = program->uniformLocation("model");
+        viewLocation = program->uniformLocation("view");
+        projectionLocation = program->uniformLocation("projection");
+        typeLocation = program->uniformLocation("renderingType");
+        ASSERT_NE(modelLocation, -1);
+    }
+
+    void TearDown() override
+    {
+        deleteMeshes(quad, cube);
+        delete program;
+        toggles = AppToggles{};
+        ASSERT_EQ(chdir(startDir.c_str()), 0);
+    }
+
+    // One frame as the loop runs it, with its GL calls.
+    std::vector<GlCall> recordFrame()
+    {
+        startRecordingGlCalls();
+        drawFrame(testWindow(), *program, quad, cube, textures);
+        glfwSwapBuffers(testWindow());
+        glfwPollEvents();
+        return stopRecordingGlCalls();
+    }
+
+    std::vector<std::string> expectedFrame(GLenum polygonMode, int renderingType,
+                                           GLuint vertexArray, int indexCount) const
+    {
+        std::vector<std::string> expected = {
+            call("glPolygonMode", {GL_FRONT_AND_BACK, polygonMode}),
+            call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}),
+            call("glUseProgram", {program->id}),
+            lookup(program->id, "renderingType"),
+            call("glUniform1i", {typeLocation, renderingType}),
+            call("glActiveTexture", {GL_TEXTURE0}),
+            call("glBindTexture", {GL_TEXTURE_2D, textures.texture1Id}),
+            call("glActiveTexture", {GL_TEXTURE1}),
+            call("glBindTexture", {GL_TEXTURE_2D, textures.texture2Id}),
+            lookup(program->id, "model"),
+            lookup(program->id, "view"),
+            lookup(program->id, "projection"),
+            call("glUniformMatrix4fv", {viewLocation, 1, GL_TRUE}),
+            call("glUniformMatrix4fv", {projectionLocation, 1, GL_TRUE}),
+            call("glBindVertexArray", {vertexArray}),
+        };
+        for (unsigned i = 0; i < placementCount; ++i) {
+            expected.push_back(call("glUniformMatrix4fv", {modelLocation, 1, GL_TRUE}));
+            expected.push_back(call("glDrawElements", {GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, 0}));
+        }
+        return expected;
+    }
+};
+
+std::vector<std::string> described(const std::vector<GlCall>& calls)
+{
+    std::vector<std::string> names;
+    for (const GlCall& c : calls) {
+        names.push_back(describe(c));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(ViewerFrames, EachFrameMakesExactlyTheStatedCalls)
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 1, quad.vertexArray, 6))
+            << "frame " << frame;
+    }
+}
+
+TEST_F(ViewerFrames, TogglesShowInTheNextFramesCalls)
+{
+    toggles.wireframeHeld = true;
+    toggles.showCubes = 1;
+    toggles.renderingType = 3;
+    EXPECT_EQ(described(recordFrame()), expectedFrame(GL_LINE, 3, cube.vertexArray, 36));
+    toggles.wireframeHeld = false;
+    toggles.showCubes = 0;
+    EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 3, quad.vertexArray, 6));
+}
+
+TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
+{
+    camera.position = {0.5f, -1.0f, 4.0f};
+    camera.fieldOfView = 30.0f;
+    const std::vector<GlCall> calls = recordFrame();
+    std::vector<const GlCall*> uploads;
+    for (const GlCall& c : calls) {
+        if (c.name == "glUniformMatrix4fv") uploads.push_back(&c);
+    }
+    ASSERT_EQ(uploads.size(), 12u);
+    const Mat4 view = mat4LookAt(camera.position, camera.front, camera.up);
+    const Mat4 projection = mat4Perspective(30.0f);
+    for (int e = 0; e < 16; ++e) {
+        EXPECT_EQ(uploads[0]->matrix[e], view.m[e]) << "view element " << e;
+        EXPECT_EQ(uploads[1]->matrix[e], projection.m[e]) << "projection element " << e;
+    }
+    // Each model stands at its placement, rotated by a later clock reading
+    // than the one before it, 20 degrees further on.
+    for (unsigned i = 0; i < placementCount; ++i) {
+        const float* m = uploads[2 + i]->matrix;
+        EXPECT_EQ(m[3], instancePositions[i].x);
+        EXPECT_EQ(m[7], instancePositions[i].y);
+        EXPECT_EQ(m[11], instancePositions[i].z);
+        const double trace = double(m[0]) + m[5] + m[10];
+        const double now = glfwGetTime();
+        bool matched = false;
+        // The clock read for this placement lies between the frame's start and now.
+        for (double t = frameClock.lastFrameTime; t <= now + 1e-3 && !matched; t += 1e-4) {
+            const Mat4 model = placementModel(i, static_cast<float>(t));
+            matched = std::abs(trace - (double(model.m[0]) + model.m[5] + model.m[10])) < 1e-3;
+        }
+        EXPECT_TRUE(matched) << "placement " << i;
+    }
+    camera = CameraState{};
+}
+
+TEST_F(ViewerFrames, FrameClockMeasuresTheTimeBetweenFrames)
+{
+    recordFrame();
+    const float first = frameClock.lastFrameTime;
+    recordFrame();
+    EXPECT_EQ(frameClock.deltaTime, frameClock.lastFrameTime - first);
+    EXPECT_GT(frameClock.lastFrameTime, first);
+    EXPECT_LE(frameClock.lastFrameTime, static_cast<float>(glfwGetTime()));
+}
+
+TEST_F(ViewerFrames, ShutdownDeletesEachMeshObjectInOrder)
+{
+    startRecordingGlCalls();
+    deleteMeshes(quad, cube);
+    const std::vector<std::string> expected = {
+        call("glDeleteVertexArrays", {1, quad.vertexArray}),
+        call("glDeleteBuffers", {1, quad.positionBuffer}),
+        call("glDeleteBuffers", {1, quad.colourBuffer}),
+        call("glDeleteBuffers", {1, quad.texCoordBuffer}),
+        call("glDeleteBuffers", {1, quad.indexBuffer}),
+        call("glDeleteVertexArrays", {1, cube.vertexArray}),
+        call("glDeleteBuffers", {1, cube.vertexBuffer}),
+        call("glDeleteBuffers", {1, cube.indexBuffer}),
+    };
+    EXPECT_EQ(described(stopRecordingGlCalls()), expected);
+    // TearDown deletes again; deleting unused names is harmless in GL.
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+// A private X server, so that tests neither need a screen nor share one.
+struct XvfbServer {
+    pid_t pid = -1;
+    std::string display; // ":N"
+};
+
+// Starts Xvfb on a free display (1024x768, 24-bit, no reset when its last
+// client leaves) and returns once it accepts connections.
+XvfbServer startXvfb();
+void stopXvfb(XvfbServer& server);

@@ -1,0 +1,71 @@
+# Shared by run.sh and test.sh: the Debian packages the project needs, and a
+# private Xvfb for machines without a screen. Sourced, not run.
+
+kestrovalim_packages=(
+    cmake make g++                       # the build
+    libglfw3-dev python3-glad libstb-dev # window and input, GL loader, image decoder
+    libgl1-mesa-dri libglx-mesa0         # OpenGL in software where there is no GPU
+    xvfb mesa-utils                      # a virtual screen; glxinfo to check the driver
+    libgtest-dev libx11-dev libxtst-dev  # the tests and their real X input
+)
+
+# Installs whatever of the list is missing; nothing when all is there.
+ensurePackages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+
+    echo "Installing missing packages: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo apt-get update -qq
+        sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    else
+        echo "These packages are missing and this user cannot install them. As root, run:" >&2
+        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# Configures (once) and builds the given targets in build/.
+buildProject() {
+    if [ ! -f build/CMakeCache.txt ]; then
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    fi
+    cmake --build build -j "$(nproc)" "$@"
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; stopXvfb ends it.
+xvfbPid=""
+startXvfb() {
+    local numberFile
+    numberFile=$(mktemp)
+    Xvfb -displayfd 9 -noreset -nolisten tcp -screen 0 1024x768x24 9>"$numberFile" >/dev/null 2>&1 &
+    xvfbPid=$!
+    local tries=0
+    while [ ! -s "$numberFile" ]; do
+        if ! kill -0 "$xvfbPid" 2>/dev/null || [ "$tries" -ge 200 ]; then
+            echo "Xvfb did not start; check that the xvfb package is installed." >&2
+            exit 1
+        fi
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+    rm -f "$numberFile"
+}
+
+stopXvfb() {
+    if [ -n "$xvfbPid" ]; then
+        kill "$xvfbPid" 2>/dev/null || true
+        wait "$xvfbPid" 2>/dev/null || true
+        xvfbPid=""
+    fi
+}

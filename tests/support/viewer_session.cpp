@@ -1,0 +1,335 @@
+#include "support/viewer_session.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/scratch_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+pid_t spawnViewer(const std::string& dir, const char* display, const std::string& out,
+                  const std::string& err)
+{
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        if (display != nullptr) {
+            setenv("DISPLAY", display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        execl(KESTROVALIM_VIEWER, KESTROVALIM_VIEWER, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+Window findWindowNamed(Display* display, Window root, const std::string& name)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* windowName = nullptr;
+        if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
+            if (name == windowName) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                    attributes.map_state == IsViewable) {
+                    found = children[i];
+                }
+            }
+            XFree(windowName);
+        }
+        if (found == 0) {
+            found = findWindowNamed(display, children[i], name);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+KeyCode keyCode(ViewerSession& session, const char* keyName)
+{
+    const KeySym symbol = XStringToKeysym(keyName);
+    if (symbol == NoSymbol) {
+        throw std::runtime_error(std::string("unknown key ") + keyName);
+    }
+    return XKeysymToKeycode(session.display, symbol);
+}
+
+} // namespace
+
+std::string prepareWorkingDir(const ViewerFiles& files)
+{
+    const std::string dir = makeScratchDir();
+    const std::string source = KESTROVALIM_SOURCE_DIR;
+    if (files.vertexShader) {
+        copyFile(source + "/Kestrovalim_Camera_shader.vs", dir + "/Kestrovalim_Camera_shader.vs");
+    }
+    if (files.fragmentShader) {
+        copyFile(source + "/Kestrovalim_Camera_shader.fs", dir + "/Kestrovalim_Camera_shader.fs");
+    }
+    if (files.images) {
+        if (system(("mkdir -p '" + dir + "/resources'").c_str()) != 0) {
+            throw std::runtime_error("cannot create resources/ in " + dir);
+        }
+        for (const char* image : {"image_icon1.jpg", "image_icon2_w_transparency.png"}) {
+            copyFile(source + "/resources/" + image, dir + "/resources/" + image);
+        }
+    }
+    return dir;
+}
+
+ViewerSession startViewerSession(const ViewerFiles& files)
+{
+    ViewerSession session;
+    session.server = startXvfb();
+    session.display = XOpenDisplay(session.server.display.c_str());
+    if (session.display == nullptr) {
+        throw std::runtime_error("cannot connect to " + session.server.display);
+    }
+    XSetErrorHandler(ignoreXErrors);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(session.display, &eventBase, &errorBase, &major, &minor)) {
+        throw std::runtime_error("the X server lacks the XTest extension");
+    }
+    // Without a window manager the window opens at the top-left corner.
+    XTestFakeMotionEvent(session.display, 0, 400, 300, CurrentTime);
+    XSync(session.display, False);
+
+    session.dir = prepareWorkingDir(files);
+    session.stdoutPath = session.dir + "/viewer.stdout";
+    session.stderrPath = session.dir + "/viewer.stderr";
+    session.pid = spawnViewer(session.dir, session.server.display.c_str(), session.stdoutPath,
+                              session.stderrPath);
+
+    const Clock::time_point start = Clock::now();
+    while (session.window == 0) {
+        session.window = findWindowNamed(session.display, DefaultRootWindow(session.display),
+                                         "Kestrovalim_Camera");
+        if (session.window == 0) {
+            if (secondsSince(start) > 60.0 || waitpid(session.pid, nullptr, WNOHANG) != 0) {
+                throw std::runtime_error("the viewer's window did not appear");
+            }
+            pause(20);
+        }
+    }
+    XSetInputFocus(session.display, session.window, RevertToParent, CurrentTime);
+    XSync(session.display, False);
+    // The first frame is on screen once anything but black shows.
+    waitForScreen(session, [](const Screenshot& shot) { return isClearColour(shot, 0, 0); });
+    return session;
+}
+
+void endViewerSession(ViewerSession& session)
+{
+    if (session.pid > 0) {
+        kill(session.pid, SIGKILL);
+        waitpid(session.pid, nullptr, 0);
+        session.pid = -1;
+    }
+    if (session.display != nullptr) {
+        XCloseDisplay(session.display);
+        session.display = nullptr;
+    }
+    stopXvfb(session.server);
+}
+
+int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::string& errors)
+{
+    const pid_t pid = spawnViewer(dir, nullptr, dir + "/viewer.stdout", dir + "/viewer.stderr");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    output = readFile(dir + "/viewer.stdout");
+    errors = readFile(dir + "/viewer.stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void pressKey(ViewerSession& session, const char* keyName)
+{
+    XTestFakeKeyEvent(session.display, keyCode(session, keyName), True, CurrentTime);
+    XSync(session.display, False);
+}
+
+void releaseKey(ViewerSession& session, const char* keyName)
+{
+    XTestFakeKeyEvent(session.display, keyCode(session, keyName), False, CurrentTime);
+    XSync(session.display, False);
+}
+
+void tapKey(ViewerSession& session, const char* keyName)
+{
+    pressKey(session, keyName);
+    pause(30);
+    releaseKey(session, keyName);
+}
+
+void moveMouse(ViewerSession& session, int dx, int dy)
+{
+    // The viewer keeps the pointer at the window's centre; a single move of
+    // more than about 290 units would be cut at the window's edge.
+    const int step = 150;
+    while (dx != 0 || dy != 0) {
+        const int sx = dx > step ? step : (dx < -step ? -step : dx);
+        const int sy = dy > step ? step : (dy < -step ? -step : dy);
+        XTestFakeRelativeMotionEvent(session.display, sx, sy, CurrentTime);
+        XSync(session.display, False);
+        dx -= sx;
+        dy -= sy;
+        pause(15);
+    }
+}
+
+void scrollWheel(ViewerSession& session, int clicks)
+{
+    const unsigned button = clicks > 0 ? 4 : 5;
+    for (int i = 0; i < (clicks > 0 ? clicks : -clicks); ++i) {
+        XTestFakeButtonEvent(session.display, button, True, CurrentTime);
+        XTestFakeButtonEvent(session.display, button, False, CurrentTime);
+    }
+    XSync(session.display, False);
+}
+
+void closeWithWindowButton(ViewerSession& session)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = session.window;
+    event.xclient.message_type = XInternAtom(session.display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(session.display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(session.display, session.window, False, NoEventMask, &event);
+    XSync(session.display, False);
+}
+
+Screenshot captureWindow(ViewerSession& session)
+{
+    Screenshot shot;
+    XImage* image = XGetImage(session.display, session.window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return shot;
+    }
+    shot.width = image->width;
+    shot.height = image->height;
+    shot.rgb.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 3);
+    size_t i = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            shot.rgb[i++] = static_cast<unsigned char>((pixel >> 16) & 0xff);
+            shot.rgb[i++] = static_cast<unsigned char>((pixel >> 8) & 0xff);
+            shot.rgb[i++] = static_cast<unsigned char>(pixel & 0xff);
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool isClearColour(const Screenshot& shot, int x, int y)
+{
+    if (shot.rgb.empty()) {
+        return false;
+    }
+    const unsigned char* p = &shot.rgb[3 * (static_cast<size_t>(y) * static_cast<size_t>(shot.width) +
+                                            static_cast<size_t>(x))];
+    // Red 0.2, green and blue 0.3, as 8-bit values give or take rounding.
+    return std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 77) <= 2 && std::abs(p[2] - 77) <= 2;
+}
+
+double coveredFraction(const Screenshot& shot)
+{
+    if (shot.rgb.empty()) {
+        return -1.0;
+    }
+    size_t covered = 0;
+    const size_t pixels = shot.rgb.size() / 3;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            covered += isClearColour(shot, x, y) ? 0 : 1;
+    return static_cast<double>(covered) / static_cast<double>(pixels);
+}
+
+double redFraction(const Screenshot& shot)
+{
+    if (shot.rgb.empty()) {
+        return -1.0;
+    }
+    size_t red = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3)
+        red += (shot.rgb[i] > 200 && shot.rgb[i + 1] < 60 && shot.rgb[i + 2] < 60) ? 1 : 0;
+    return static_cast<double>(red) / static_cast<double>(shot.rgb.size() / 3);
+}
+
+bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,
+                   double seconds)
+{
+    const Clock::time_point start = Clock::now();
+    do {
+        if (condition(captureWindow(session))) {
+            return true;
+        }
+        pause(30);
+    } while (secondsSince(start) < seconds);
+    return false;
+}
+
+int waitForExit(ViewerSession& session, double seconds)
+{
+    const Clock::time_point start = Clock::now();
+    do {
+        int status = 0;
+        if (waitpid(session.pid, &status, WNOHANG) == session.pid) {
+            session.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        pause(20);
+    } while (secondsSince(start) < seconds);
+    return -1000;
+}
+
+std::string viewerOutput(const ViewerSession& session)
+{
+    return readFile(session.stdoutPath);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include "support/xvfb_server.h"
+
+// The real viewer executable, started in a scratch working directory on a
+// private Xvfb and driven with real X input events (XTest).
+
+struct ViewerFiles {
+    bool vertexShader = true;
+    bool fragmentShader = true;
+    bool images = true;
+};
+
+// A scratch working directory holding the files the viewer reads.
+std::string prepareWorkingDir(const ViewerFiles& files);
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb; // top row first
+};
+
+struct ViewerSession {
+    XvfbServer server;
+    Display* display = nullptr;
+    std::string dir;
+    std::string stdoutPath;
+    std::string stderrPath;
+    pid_t pid = -1;
+    Window window = 0;
+};
+
+// Starts Xvfb, parks the pointer at the centre of where the window will be,
+// starts the viewer and waits until its window is mapped and focused.
+ViewerSession startViewerSession(const ViewerFiles& files = {});
+// Kills whatever is still running and stops the X server.
+void endViewerSession(ViewerSession& session);
+
+// Runs the viewer with the given environment additions removed or set; used
+// for the no-display case. Returns the exit status, waiting at most seconds.
+int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::string& errors);
+
+void pressKey(ViewerSession& session, const char* keyName);
+void releaseKey(ViewerSession& session, const char* keyName);
+void tapKey(ViewerSession& session, const char* keyName);
+// Relative pointer motion in screen units, sent in steps the window can take.
+void moveMouse(ViewerSession& session, int dx, int dy);
+// Positive clicks scroll forward (button 4), negative back (button 5).
+void scrollWheel(ViewerSession& session, int clicks);
+void closeWithWindowButton(ViewerSession& session);
+
+Screenshot captureWindow(ViewerSession& session);
+// The share of pixels that are not the clear colour.
+double coveredFraction(const Screenshot& shot);
+bool isClearColour(const Screenshot& shot, int x, int y);
+// The share of strongly red pixels (the quad's red corner in vertex colours).
+double redFraction(const Screenshot& shot);
+
+// Polls the window until the condition holds or the deadline passes.
+bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,
+                   double seconds = 30.0);
+// The viewer's exit status, or -1000 when it is still running at the deadline.
+int waitForExit(ViewerSession& session, double seconds = 30.0);
+std::string viewerOutput(const ViewerSession& session);

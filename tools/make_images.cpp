@@ -1,0 +1,115 @@
+// Draws the viewer's two images, the same bytes on every run:
+//   image_icon1.jpg                 512x512 RGB: a kestrel-wing emblem on a dusk gradient
+//   image_icon2_w_transparency.png  512x512 RGBA: a star and a fading ring over clear space
+// Usage: make_images OUTPUT_DIR
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+constexpr int size = 512;
+
+struct Rgba {
+    unsigned char r, g, b, a;
+};
+
+unsigned char channel(double v)
+{
+    return static_cast<unsigned char>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0));
+}
+
+// Distance from (px, py) to the segment a-b.
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+    t = std::fmin(std::fmax(t, 0.0), 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Top band warm, bottom band cool, so that which way up an image landed shows.
+Rgba firstImagePixel(int x, int y)
+{
+    const double u = (x + 0.5) / size, v = (y + 0.5) / size; // v = 0 at the top row
+    double r = 0.95 - 0.75 * v, g = 0.55 - 0.25 * v, b = 0.20 + 0.55 * v;
+    // A checker of faint tiles shows the texture's repeat and filtering.
+    if (((x / 32) + (y / 32)) % 2 == 0) {
+        r *= 0.9; g *= 0.9; b *= 0.9;
+    }
+    // The emblem: a circle with a "K" of two strokes and a wing line.
+    const double cx = u - 0.5, cy = v - 0.5;
+    const double radius = std::hypot(cx, cy);
+    if (std::fabs(radius - 0.36) < 0.02) {
+        r = 0.98; g = 0.96; b = 0.90;
+    }
+    const double stroke = 0.035;
+    const bool onK = segmentDistance(u, v, 0.38, 0.28, 0.38, 0.72) < stroke ||
+                     segmentDistance(u, v, 0.39, 0.52, 0.64, 0.28) < stroke ||
+                     segmentDistance(u, v, 0.45, 0.46, 0.64, 0.72) < stroke;
+    if (onK) {
+        r = 0.10; g = 0.12; b = 0.20;
+    }
+    return {channel(r), channel(g), channel(b), 255};
+}
+
+// Clear space with an opaque star in the top-right corner and a ring around
+// the first image's emblem whose alpha falls from almost opaque to almost clear.
+Rgba secondImagePixel(int x, int y)
+{
+    const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+    const double sx = u - 0.82, sy = v - 0.18;
+    const double starEdge = 0.09 + 0.05 * std::cos(5.0 * std::atan2(sy, sx));
+    if (std::hypot(sx, sy) < starEdge) {
+        return {channel(0.98), channel(0.82), channel(0.18), 255};
+    }
+    const double cx = u - 0.5, cy = v - 0.5;
+    const double radius = std::hypot(cx, cy);
+    const double angle = std::atan2(cy, cx);
+    if (radius > 0.40 && radius < 0.45) {
+        // Alpha falls around the ring, from almost opaque to almost clear.
+        const double alpha = 0.15 + 0.7 * (angle + M_PI) / (2.0 * M_PI);
+        return {channel(0.20), channel(0.60), channel(0.95), channel(alpha)};
+    }
+    return {0, 0, 0, 0};
+}
+
+template <typename Pixel>
+std::vector<unsigned char> drawImage(Pixel pixel, int channels)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(size * size * channels));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const Rgba p = pixel(x, y);
+            const unsigned char all[4] = {p.r, p.g, p.b, p.a};
+            bytes.insert(bytes.end(), all, all + channels);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::vector<unsigned char> first = drawImage(firstImagePixel, 3);
+    const std::vector<unsigned char> second = drawImage(secondImagePixel, 4);
+    const std::string firstPath = dir + "/image_icon1.jpg";
+    const std::string secondPath = dir + "/image_icon2_w_transparency.png";
+    if (stbi_write_jpg(firstPath.c_str(), size, size, 3, first.data(), 92) == 0 ||
+        stbi_write_png(secondPath.c_str(), size, size, 4, second.data(), size * 4) == 0) {
+        std::fprintf(stderr, "cannot write the images into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -26,6 +26,8 @@ if [ "$sanitize" -eq 1 ]; then
         cmake -S . -B "$buildDir" -DCMAKE_BUILD_TYPE=Debug -DKESTROVALIM_SANITIZE=ON >/dev/null
     fi
     cmake --build "$buildDir" -j "$(nproc)"
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    export LD_PRELOAD="$PWD/$buildDir/tests/libkeep_modules.so"
 else
     buildProject
 fi

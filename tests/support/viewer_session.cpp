@@ -217,7 +217,7 @@ void moveMouse(ViewerSession& session, int dx, int dy)
         XSync(session.display, False);
         dx -= sx;
         dy -= sy;
-        pause(15);
+        pause(10);
     }
 }
 
@@ -300,6 +300,17 @@ double redFraction(const Screenshot& shot)
     for (size_t i = 0; i < shot.rgb.size(); i += 3)
         red += (shot.rgb[i] > 200 && shot.rgb[i + 1] < 60 && shot.rgb[i + 2] < 60) ? 1 : 0;
     return static_cast<double>(red) / static_cast<double>(shot.rgb.size() / 3);
+}
+
+double darkFraction(const Screenshot& shot)
+{
+    if (shot.rgb.empty()) {
+        return -1.0;
+    }
+    size_t dark = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3)
+        dark += (shot.rgb[i] < 45 && shot.rgb[i + 1] < 45 && shot.rgb[i + 2] < 70) ? 1 : 0;
+    return static_cast<double>(dark) / static_cast<double>(shot.rgb.size() / 3);
 }
 
 bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,

@@ -62,6 +62,9 @@ double coveredFraction(const Screenshot& shot);
 bool isClearColour(const Screenshot& shot, int x, int y);
 // The share of strongly red pixels (the quad's red corner in vertex colours).
 double redFraction(const Screenshot& shot);
+// The share of very dark pixels (the first image's emblem; vertex colours
+// alone are never this dark).
+double darkFraction(const Screenshot& shot);
 
 // Polls the window until the condition holds or the deadline passes.
 bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,

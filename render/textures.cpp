@@ -1,8 +1,7 @@
 #include "render/textures.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 #include <stb/stb_image.h>
@@ -11,11 +10,25 @@
 
 namespace {
 
+// The file's bytes, or none when it cannot be read (a directory included:
+// reading one fails rather than throws this way).
 std::vector<unsigned char> readWholeFile(const char* path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file),
-                                      std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    unsigned char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    if (std::ferror(file) != 0) {
+        bytes.clear();
+    }
+    std::fclose(file);
+    return bytes;
 }
 
 } // namespace

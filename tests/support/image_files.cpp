@@ -1,0 +1,147 @@
+#include "support/image_files.h"
+
+#include <cstdint>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+std::uint32_t crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
+}
+
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void putChunk(std::string& png, const std::string& type, const std::string& data)
+{
+    putBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    putBigEndian(png, crc32(body));
+}
+
+// zlib with stored (uncompressed) blocks.
+std::string zlibStored(const std::string& data)
+{
+    std::string out = "\x78\x01";
+    size_t offset = 0;
+    do {
+        const size_t length = std::min<size_t>(65535, data.size() - offset);
+        const bool last = offset + length == data.size();
+        out += static_cast<char>(last ? 1 : 0);
+        putLittleEndian(out, static_cast<std::uint32_t>(length), 2);
+        putLittleEndian(out, static_cast<std::uint32_t>(~length & 0xffff), 2);
+        out.append(data, offset, length);
+        offset += length;
+    } while (offset < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+void appendToString(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+} // namespace
+
+std::string encodePng(unsigned width, unsigned height, int bitDepth, int colourType,
+                      const std::vector<unsigned char>& rows, const std::vector<unsigned char>& palette)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header += static_cast<char>(bitDepth);
+    header += static_cast<char>(colourType);
+    header += std::string(3, '\0'); // deflate, adaptive filtering, no interlace
+    putChunk(png, "IHDR", header);
+    if (!palette.empty()) {
+        putChunk(png, "PLTE", std::string(palette.begin(), palette.end()));
+    }
+    std::string scanlines;
+    const size_t stride = height == 0 ? 0 : rows.size() / height;
+    for (size_t y = 0; y < height && stride > 0; ++y) {
+        scanlines += '\0'; // filter type None
+        scanlines.append(reinterpret_cast<const char*>(rows.data()) + y * stride, stride);
+    }
+    putChunk(png, "IDAT", zlibStored(scanlines));
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+std::string encodeJpeg(int width, int height, int channels, const std::vector<unsigned char>& pixels)
+{
+    std::string out;
+    stbi_write_jpg_to_func(appendToString, &out, width, height, channels, pixels.data(), 95);
+    return out;
+}
+
+std::string encodeBmp(int width, int height, const std::vector<unsigned char>& rgb)
+{
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const auto imageBytes = static_cast<std::uint32_t>(rowBytes * height);
+    std::string bmp = "BM";
+    putLittleEndian(bmp, 54 + imageBytes, 4);
+    putLittleEndian(bmp, 0, 4);
+    putLittleEndian(bmp, 54, 4);
+    putLittleEndian(bmp, 40, 4);
+    putLittleEndian(bmp, static_cast<std::uint32_t>(width), 4);
+    putLittleEndian(bmp, static_cast<std::uint32_t>(height), 4);
+    putLittleEndian(bmp, 1, 2);
+    putLittleEndian(bmp, 24, 2);
+    putLittleEndian(bmp, 0, 4);
+    putLittleEndian(bmp, imageBytes, 4);
+    putLittleEndian(bmp, 2835, 4);
+    putLittleEndian(bmp, 2835, 4);
+    putLittleEndian(bmp, 0, 4);
+    putLittleEndian(bmp, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &rgb[static_cast<size_t>(3 * (y * width + x))];
+            bmp += static_cast<char>(p[2]);
+            bmp += static_cast<char>(p[1]);
+            bmp += static_cast<char>(p[0]);
+        }
+        bmp += std::string(static_cast<size_t>(rowBytes - width * 3), '\0');
+    }
+    return bmp;
+}
+
+std::string tinyGif()
+{
+    const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0,
+        0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::vector<unsigned char> patternPixels(int width, int height, int channels)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                pixels.push_back(static_cast<unsigned char>((x * 7 + y * 13 + c * 71) % 256));
+    return pixels;
+}

@@ -4,10 +4,15 @@
 
 #include <stb/stb_image.h>
 
+#include "render/jpeg_check.h"
+
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {
     DecodedImage image{nullptr, 0, 0};
     if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        return image;
+    }
+    if (!jpegHuffmanTablesFit(bytes, size)) {
         return image;
     }
     const int length = static_cast<int>(size);

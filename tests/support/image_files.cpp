@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace {

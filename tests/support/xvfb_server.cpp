@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,13 @@ XvfbServer startXvfb()
     }
     if (pid == 0) {
         close(fds[0]);
+        // Dies with the test, and keeps none of the test's output streams
+        // open, so that a crashed test cannot leave its runner waiting.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
                "0", "1024x768x24", static_cast<char*>(nullptr));

@@ -1,0 +1,108 @@
+#include "render/jpeg_check.h"
+
+namespace {
+
+constexpr unsigned char markerPrefix = 0xff;
+constexpr unsigned char startOfImage = 0xd8;
+constexpr unsigned char endOfImage = 0xd9;
+constexpr unsigned char startOfScan = 0xda;
+constexpr unsigned char defineHuffmanTables = 0xc4;
+
+bool isStandalone(unsigned char marker)
+{
+    return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7); // TEM, RST0-7
+}
+
+// A byte as the decoder reads it: zero past the end of the file.
+unsigned char byteAt(const unsigned char* bytes, std::size_t size, std::size_t at)
+{
+    return at < size ? bytes[at] : 0;
+}
+
+// Each table: a class/id byte, 16 code counts, then that many symbols. Read
+// the way the decoder reads them: table after table while the segment's
+// length lasts, the last one running on past the segment if its counts say so.
+bool huffmanSegmentFits(const unsigned char* bytes, std::size_t size, std::size_t at,
+                        std::size_t length)
+{
+    long remaining = static_cast<long>(length);
+    while (remaining > 0) {
+        unsigned symbols = 0;
+        for (std::size_t i = 1; i <= 16; ++i) {
+            symbols += byteAt(bytes, size, at + i);
+        }
+        if (symbols > 256) {
+            return false;
+        }
+        at += 17 + symbols;
+        remaining -= 17 + static_cast<long>(symbols);
+    }
+    return true;
+}
+
+// From the start of entropy-coded data to the next marker that is neither a
+// stuffed zero, a fill byte nor a restart.
+std::size_t skipEntropyData(const unsigned char* bytes, std::size_t size, std::size_t at)
+{
+    while (at + 1 < size) {
+        const unsigned char next = bytes[at + 1];
+        if (bytes[at] == markerPrefix && next != 0x00 && next != markerPrefix && !isStandalone(next)) {
+            return at;
+        }
+        ++at;
+    }
+    return size;
+}
+
+} // namespace
+
+bool jpegHuffmanTablesFit(const unsigned char* bytes, std::size_t size)
+{
+    // The decoder takes fill bytes before the start-of-image marker too.
+    std::size_t at = 0;
+    if (size < 2 || bytes[0] != markerPrefix) {
+        return true;
+    }
+    while (at + 1 < size && bytes[at + 1] == markerPrefix) {
+        ++at;
+    }
+    if (at + 1 >= size || bytes[at + 1] != startOfImage) {
+        return true;
+    }
+    at += 2;
+    while (at + 1 < size) {
+        if (bytes[at] != markerPrefix) {
+            ++at; // the decoder skips stray bytes between segments, so must we
+            continue;
+        }
+        while (at + 1 < size && bytes[at + 1] == markerPrefix) {
+            ++at; // fill bytes before a marker
+        }
+        if (at + 1 >= size) {
+            return true;
+        }
+        const unsigned char marker = bytes[at + 1];
+        at += 2;
+        if (marker == endOfImage) {
+            return true;
+        }
+        if (isStandalone(marker)) {
+            continue;
+        }
+        if (at + 2 > size) {
+            return true;
+        }
+        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 8) | bytes[at + 1];
+        if (length < 2) {
+            return true;
+        }
+        if (marker == defineHuffmanTables && !huffmanSegmentFits(bytes, size, at + 2, length - 2)) {
+            return false;
+        }
+        at += length;
+        if (marker == startOfScan) {
+            at = skipEntropyData(bytes, size, at);
+        }
+    }
+    return true;
+}

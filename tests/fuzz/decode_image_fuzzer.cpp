@@ -1,0 +1,30 @@
+// libFuzzer target over the decode-and-check step every texture goes through.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include <stb/stb_image.h>
+
+#include "render/image_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Both slots' channel counts, with the viewer's vertical flip; the side
+    // limit stands in for a GL's maximum texture size, kept small enough
+    // that a legitimately huge claim does not exhaust the fuzzer's memory.
+    stbi_set_flip_vertically_on_load(1);
+    for (const int channels : {3, 4}) {
+        DecodedImage image = decodeImage(data, size, channels, 4096);
+        if (image.pixels != nullptr) {
+            // Touch every byte, so a short buffer shows as an overflow.
+            unsigned sum = 0;
+            const std::size_t bytes = static_cast<std::size_t>(image.width) *
+                                      static_cast<std::size_t>(image.height) *
+                                      static_cast<std::size_t>(channels);
+            for (std::size_t i = 0; i < bytes; ++i) sum += image.pixels[i];
+            (void)sum;
+        }
+        freeDecodedImage(image);
+    }
+    return 0;
+}

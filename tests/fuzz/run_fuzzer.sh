@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the image decoding fuzzer with clang and libFuzzer and runs it.
+#   tests/fuzz/run_fuzzer.sh [SECONDS [LIBFUZZER OPTIONS...]]   (60 seconds by default)
+# e.g. tests/fuzz/run_fuzzer.sh 600 -fork=4 -ignore_crashes=1 to collect every finding.
+# Findings land in build/fuzz/findings/; the corpus grows in build/fuzz/corpus/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+shift || true
+clang=$(command -v clang++-14 || command -v clang++ || true)
+if [ -z "$clang" ]; then
+    echo "clang++ is needed: apt-get install clang-14 libclang-rt-14-dev" >&2
+    exit 1
+fi
+out=build/fuzz
+mkdir -p "$out/corpus" "$out/findings"
+"$clang" -std=c++17 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    tests/fuzz/decode_image_fuzzer.cpp render/image_decode.cpp render/jpeg_check.cpp render/stb_image_impl.cpp \
+    -o "$out/decode_image_fuzzer"
+cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg "$out/corpus/"
+"$out/decode_image_fuzzer" "$out/corpus" -max_total_time="$seconds" -rss_limit_mb=4096 \
+    -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"

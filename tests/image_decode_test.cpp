@@ -1,0 +1,102 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "render/image_decode.h"
+#include "render/jpeg_check.h"
+#include "support/image_files.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+const std::string repo = KESTROVALIM_SOURCE_DIR;
+
+const unsigned char* data(const std::string& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+bool decodes(const std::string& bytes, int channels)
+{
+    DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
+    const bool decoded = image.pixels != nullptr;
+    freeDecodedImage(image);
+    return decoded;
+}
+
+// A Huffman table segment whose 16 counts add up to the given total.
+std::string huffmanSegment(unsigned total, unsigned declaredLength)
+{
+    std::string segment = "\xff\xc4";
+    segment += static_cast<char>(declaredLength >> 8);
+    segment += static_cast<char>(declaredLength & 0xff);
+    segment += '\x00'; // DC table 0
+    for (int i = 0; i < 16; ++i) {
+        const unsigned count = total > 255 ? 255 : total;
+        segment += static_cast<char>(count);
+        total -= count;
+    }
+    return segment;
+}
+
+} // namespace
+
+TEST(JpegHuffmanCheck, RealJpegsPass)
+{
+    for (const char* path : {"/resources/image_icon1.jpg", "/tests/fixtures/progressive.jpg"}) {
+        const std::string bytes = readFile(repo + path);
+        EXPECT_TRUE(jpegHuffmanTablesFit(data(bytes), bytes.size())) << path;
+        EXPECT_TRUE(decodes(bytes, 3)) << path;
+    }
+    const std::string png = readFile(repo + "/resources/image_icon2_w_transparency.png");
+    EXPECT_TRUE(jpegHuffmanTablesFit(data(png), png.size())) << "not a JPEG: left to the decoder";
+}
+
+TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWouldReadThem)
+{
+    const std::string soi = "\xff\xd8";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"after the start", soi + huffmanSegment(300, 2 + 17 + 300) + std::string(300, '\x01')},
+        {"after stray bytes", soi + "\x12\x34\x00" + huffmanSegment(257, 2 + 17 + 257)},
+        {"running past a short segment", soi + huffmanSegment(4000, 2 + 5)},
+        {"behind fill bytes", "\xff\xff\xff\xd8" + huffmanSegment(1000, 2 + 17 + 1000)},
+        {"as the second table of a segment",
+         soi + huffmanSegment(2, 2 + 19 + 17 + 300) + "\x01\x02" + huffmanSegment(300, 0).substr(4)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(jpegHuffmanTablesFit(data(c.bytes), c.bytes.size())) << c.what;
+        EXPECT_FALSE(decodes(c.bytes, 3)) << c.what;
+    }
+    const std::string fits = soi + huffmanSegment(256, 2 + 17 + 256) + std::string(256, '\x01');
+    EXPECT_TRUE(jpegHuffmanTablesFit(data(fits), fits.size())) << "exactly 256 fits";
+}
+
+TEST(ImageDecode, TheFuzzersFindingsAreRefused)
+{
+    for (const char* name : {"jpeg_huffman_counts_over_256.jpg", "jpeg_huffman_table_after_stray_bytes.jpg"}) {
+        const std::string bytes = readFile(repo + "/tests/fixtures/fuzz/" + name);
+        EXPECT_FALSE(decodes(bytes, 3)) << name;
+        EXPECT_FALSE(decodes(bytes, 4)) << name;
+    }
+}
+
+TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
+{
+    const std::string small = encodePng(20, 10, 8, 6, patternPixels(20, 10, 4));
+    DecodedImage image = decodeImage(data(small), small.size(), 4, 20);
+    EXPECT_NE(image.pixels, nullptr) << "a side equal to the limit is fine";
+    EXPECT_EQ(image.width, 20);
+    EXPECT_EQ(image.height, 10);
+    freeDecodedImage(image);
+    EXPECT_EQ(image.pixels, nullptr);
+
+    image = decodeImage(data(small), small.size(), 4, 19);
+    EXPECT_EQ(image.pixels, nullptr) << "wider than the limit";
+    // A 60000 x 60000 claim would need 14 GB if it were believed.
+    const std::string huge = encodePng(60000, 60000, 8, 6, patternPixels(2, 2, 4));
+    EXPECT_FALSE(decodes(huge, 4));
+    EXPECT_FALSE(decodes("", 3));
+}

@@ -6,14 +6,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/scratch_files.h"
+#include "tools/x_window.h"
 
 namespace {
 
@@ -53,49 +52,9 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
     return pid;
 }
 
-Window findWindowNamed(Display* display, Window root, const std::string& name)
-{
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* windowName = nullptr;
-        if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-            if (name == windowName) {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable) {
-                    found = children[i];
-                }
-            }
-            XFree(windowName);
-        }
-        if (found == 0) {
-            found = findWindowNamed(display, children[i], name);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 int ignoreXErrors(Display*, XErrorEvent*)
 {
     return 0;
-}
-
-KeyCode keyCode(ViewerSession& session, const char* keyName)
-{
-    const KeySym symbol = XStringToKeysym(keyName);
-    if (symbol == NoSymbol) {
-        throw std::runtime_error(std::string("unknown key ") + keyName);
-    }
-    return XKeysymToKeycode(session.display, symbol);
 }
 
 } // namespace
@@ -144,19 +103,11 @@ ViewerSession startViewerSession(const ViewerFiles& files)
     session.pid = spawnViewer(session.dir, session.server.display.c_str(), session.stdoutPath,
                               session.stderrPath);
 
-    const Clock::time_point start = Clock::now();
-    while (session.window == 0) {
-        session.window = findWindowNamed(session.display, DefaultRootWindow(session.display),
-                                         "Kestrovalim_Camera");
-        if (session.window == 0) {
-            if (secondsSince(start) > 60.0 || waitpid(session.pid, nullptr, WNOHANG) != 0) {
-                throw std::runtime_error("the viewer's window did not appear");
-            }
-            pause(20);
-        }
+    session.window = waitForWindowNamed(session.display, "Kestrovalim_Camera", 60.0);
+    if (session.window == 0) {
+        throw std::runtime_error("the viewer's window did not appear");
     }
-    XSetInputFocus(session.display, session.window, RevertToParent, CurrentTime);
-    XSync(session.display, False);
+    focusWindow(session.display, session.window);
     // The first frame is on screen once anything but black shows.
     waitForScreen(session, [](const Screenshot& shot) { return isClearColour(shot, 0, 0); });
     return session;
@@ -188,14 +139,12 @@ int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::st
 
 void pressKey(ViewerSession& session, const char* keyName)
 {
-    XTestFakeKeyEvent(session.display, keyCode(session, keyName), True, CurrentTime);
-    XSync(session.display, False);
+    sendKey(session.display, keyName, true);
 }
 
 void releaseKey(ViewerSession& session, const char* keyName)
 {
-    XTestFakeKeyEvent(session.display, keyCode(session, keyName), False, CurrentTime);
-    XSync(session.display, False);
+    sendKey(session.display, keyName, false);
 }
 
 void tapKey(ViewerSession& session, const char* keyName)
@@ -213,8 +162,7 @@ void moveMouse(ViewerSession& session, int dx, int dy)
     while (dx != 0 || dy != 0) {
         const int sx = dx > step ? step : (dx < -step ? -step : dx);
         const int sy = dy > step ? step : (dy < -step ? -step : dy);
-        XTestFakeRelativeMotionEvent(session.display, sx, sy, CurrentTime);
-        XSync(session.display, False);
+        sendRelativeMotion(session.display, sx, sy);
         dx -= sx;
         dy -= sy;
         pause(10);
@@ -223,12 +171,7 @@ void moveMouse(ViewerSession& session, int dx, int dy)
 
 void scrollWheel(ViewerSession& session, int clicks)
 {
-    const unsigned button = clicks > 0 ? 4 : 5;
-    for (int i = 0; i < (clicks > 0 ? clicks : -clicks); ++i) {
-        XTestFakeButtonEvent(session.display, button, True, CurrentTime);
-        XTestFakeButtonEvent(session.display, button, False, CurrentTime);
-    }
-    XSync(session.display, False);
+    sendWheel(session.display, clicks);
 }
 
 void closeWithWindowButton(ViewerSession& session)
@@ -247,23 +190,11 @@ void closeWithWindowButton(ViewerSession& session)
 Screenshot captureWindow(ViewerSession& session)
 {
     Screenshot shot;
-    XImage* image = XGetImage(session.display, session.window, 0, 0, 800, 600, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return shot;
+    shot.rgb = readWindowRgb(session.display, session.window, 800, 600);
+    if (!shot.rgb.empty()) {
+        shot.width = 800;
+        shot.height = 600;
     }
-    shot.width = image->width;
-    shot.height = image->height;
-    shot.rgb.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 3);
-    size_t i = 0;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            shot.rgb[i++] = static_cast<unsigned char>((pixel >> 16) & 0xff);
-            shot.rgb[i++] = static_cast<unsigned char>((pixel >> 8) & 0xff);
-            shot.rgb[i++] = static_cast<unsigned char>(pixel & 0xff);
-        }
-    }
-    XDestroyImage(image);
     return shot;
 }
 

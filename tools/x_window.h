@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+// Small helpers for driving a real window on an X server: find it, give it
+// focus, send it real input through XTest, and read back its pixels. Shared
+// by the tests, the picture tool and the benchmark.
+
+// The viewable window with this exact name, or 0.
+Window findWindowNamed(Display* display, const std::string& name);
+// Polls for the window until it is viewable or the seconds pass; 0 on timeout.
+Window waitForWindowNamed(Display* display, const std::string& name, double seconds);
+void focusWindow(Display* display, Window window);
+
+// Keys by X keysym name ("Escape", "Up", "p").
+void sendKey(Display* display, const char* keyName, bool press);
+void sendRelativeMotion(Display* display, int dx, int dy);
+// Positive clicks scroll forward (button 4), negative back (button 5).
+void sendWheel(Display* display, int clicks);
+
+// The window's pixels as tightly packed RGB, top row first; empty on failure.
+std::vector<unsigned char> readWindowRgb(Display* display, Window window, int width, int height);

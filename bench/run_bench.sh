@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Measures the viewer against the platform's floor (a bare clear-and-swap loop
+# with the same window and context) and prints one table.
+#   bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind]   the table (a few minutes)
+#   bench/run_bench.sh --long MINUTES                 the endurance run
+# Runs on a private Xvfb unless DISPLAY is set. Ratios are of medians over
+# alternating runs, since a shared machine's load drifts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+ensurePackages "${kestrovalim_packages[@]}" valgrind
+buildProject --target kestrovalim_camera bench_bare_loop bench_driver frame_probe >/dev/null
+if [ -z "${DISPLAY:-}" ]; then
+    trap stopXvfb EXIT
+    startXvfb
+fi
+./build/bench/bench_driver "$PWD/build/kestrovalim_camera" "$PWD/build/bench/bench_bare_loop" \
+    "$PWD/build/bench/libframe_probe.so" "$@"

@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/input_handlers.h"
+#include "app/viewer_window.h"
 #include "render/meshes.h"
 #include "render/shader_program.h"
 #include "render/textures.h"
@@ -17,10 +18,7 @@ int main()
     if (!glfwInit()) {
         return -1;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "Kestrovalim_Camera", nullptr, nullptr);
+    GLFWwindow* window = createViewerWindow();
     if (window == nullptr) {
         glfwTerminate();
         return -1;

@@ -4,6 +4,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "app/viewer_window.h"
+
 namespace {
 
 void closeOnEscape(GLFWwindow* window, int key, int, int action, int)
@@ -20,10 +22,7 @@ int main()
     if (!glfwInit()) {
         return -1;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "Kestrovalim_Camera", nullptr, nullptr);
+    GLFWwindow* window = createViewerWindow();
     if (window == nullptr) {
         glfwTerminate();
         return -1;

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "app/viewer_window.h"
 #include "support/gl_window.h"
 #include "support/xvfb_server.h"
 
@@ -34,11 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GLFW could not start: is an X server (Xvfb) reachable on DISPLAY?\n");
         return 1;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(800, 600, "Kestrovalim_Camera tests", nullptr, nullptr);
+    window = createViewerWindow();
     if (window == nullptr) {
         std::fprintf(stderr, "No OpenGL 3.3 core context: is Mesa's llvmpipe installed?\n");
         return 1;

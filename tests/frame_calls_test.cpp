@@ -96,6 +96,7 @@ struct ViewerFrames : testing::Test {
         deleteMeshes(quad, cube);
         delete program;
         toggles = AppToggles{};
+        camera = CameraState{};
         ASSERT_EQ(chdir(startDir.c_str()), 0);
     }
 
@@ -200,7 +201,6 @@ TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
         }
         EXPECT_TRUE(matched) << "placement " << i;
     }
-    camera = CameraState{};
 }
 
 TEST_F(ViewerFrames, FrameClockMeasuresTheTimeBetweenFrames)

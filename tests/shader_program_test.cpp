@@ -171,7 +171,6 @@ TEST_F(ShaderFiles, AMissingFileGivesOneReadFailureLineAndBothSourcesEmpty)
     EXPECT_EQ(build(), expected);
 
     writeFile(vertexPath, goodVertex);
-    writeFile(fragmentPath + ".gone", "");
     fragmentPath += ".missing";
     EXPECT_EQ(build(), expected);
 }

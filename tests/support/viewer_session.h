@@ -43,8 +43,8 @@ ViewerSession startViewerSession(const ViewerFiles& files = {});
 // Kills whatever is still running and stops the X server.
 void endViewerSession(ViewerSession& session);
 
-// Runs the viewer with the given environment additions removed or set; used
-// for the no-display case. Returns the exit status, waiting at most seconds.
+// Runs the viewer in dir with DISPLAY unset and returns its exit status, with
+// what it wrote to standard output and standard error.
 int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::string& errors);
 
 void pressKey(ViewerSession& session, const char* keyName);

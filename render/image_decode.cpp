@@ -12,7 +12,7 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
     if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         return image;
     }
-    if (!jpegHuffmanTablesFit(bytes, size)) {
+    if (!jpegHuffmanTablesSound(bytes, size)) {
         return image;
     }
     const int length = static_cast<int>(size);

@@ -7,6 +7,7 @@ constexpr unsigned char startOfImage = 0xd8;
 constexpr unsigned char endOfImage = 0xd9;
 constexpr unsigned char startOfScan = 0xda;
 constexpr unsigned char defineHuffmanTables = 0xc4;
+constexpr unsigned char progressiveFrame = 0xc2;
 
 bool isStandalone(unsigned char marker)
 {
@@ -19,23 +20,55 @@ unsigned char byteAt(const unsigned char* bytes, std::size_t size, std::size_t a
     return at < size ? bytes[at] : 0;
 }
 
+struct TablesSeen {
+    bool dc[4] = {false, false, false, false};
+    bool ac[4] = {false, false, false, false};
+    bool progressive = false;
+};
+
 // Each table: a class/id byte, 16 code counts, then that many symbols. Read
 // the way the decoder reads them: table after table while the segment's
 // length lasts, the last one running on past the segment if its counts say so.
-bool huffmanSegmentFits(const unsigned char* bytes, std::size_t size, std::size_t at,
-                        std::size_t length)
+bool defineTables(TablesSeen& seen, const unsigned char* bytes, std::size_t size, std::size_t at,
+                  std::size_t length)
 {
     long remaining = static_cast<long>(length);
     while (remaining > 0) {
+        const unsigned char classAndId = byteAt(bytes, size, at);
+        const unsigned tableClass = classAndId >> 4;
+        const unsigned id = classAndId & 15u;
         unsigned symbols = 0;
         for (std::size_t i = 1; i <= 16; ++i) {
             symbols += byteAt(bytes, size, at + i);
         }
-        if (symbols > 256) {
+        if (tableClass > 1 || id > 3 || symbols > 256) {
             return false;
         }
+        (tableClass == 0 ? seen.dc : seen.ac)[id] = true;
         at += 17 + symbols;
         remaining -= 17 + static_cast<long>(symbols);
+    }
+    return true;
+}
+
+// The tables a scan decodes with must all be defined by now. A sequential
+// scan uses each component's DC and AC tables; a progressive DC scan only the
+// DC tables, and only on its first pass; a progressive AC scan the AC tables.
+bool scanTablesDefined(const TablesSeen& seen, const unsigned char* bytes, std::size_t size,
+                       std::size_t at)
+{
+    const unsigned components = byteAt(bytes, size, at);
+    const unsigned spectralStart = byteAt(bytes, size, at + 1 + 2 * components);
+    const unsigned successiveHigh = byteAt(bytes, size, at + 3 + 2 * components) >> 4;
+    const bool usesDc = !seen.progressive || (spectralStart == 0 && successiveHigh == 0);
+    const bool usesAc = !seen.progressive || spectralStart != 0;
+    for (unsigned i = 0; i < components && i < 4; ++i) {
+        const unsigned char selectors = byteAt(bytes, size, at + 2 + 2 * i);
+        const unsigned dc = selectors >> 4;
+        const unsigned ac = selectors & 15u;
+        if ((usesDc && (dc > 3 || !seen.dc[dc])) || (usesAc && (ac > 3 || !seen.ac[ac]))) {
+            return false;
+        }
     }
     return true;
 }
@@ -56,7 +89,7 @@ std::size_t skipEntropyData(const unsigned char* bytes, std::size_t size, std::s
 
 } // namespace
 
-bool jpegHuffmanTablesFit(const unsigned char* bytes, std::size_t size)
+bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
 {
     // The decoder takes fill bytes before the start-of-image marker too.
     std::size_t at = 0;
@@ -70,6 +103,7 @@ bool jpegHuffmanTablesFit(const unsigned char* bytes, std::size_t size)
         return true;
     }
     at += 2;
+    TablesSeen seen;
     while (at + 1 < size) {
         if (bytes[at] != markerPrefix) {
             ++at; // the decoder skips stray bytes between segments, so must we
@@ -89,14 +123,18 @@ bool jpegHuffmanTablesFit(const unsigned char* bytes, std::size_t size)
         if (isStandalone(marker)) {
             continue;
         }
-        if (at + 2 > size) {
-            return true;
-        }
-        const std::size_t length = (static_cast<std::size_t>(bytes[at]) << 8) | bytes[at + 1];
+        const std::size_t length = (static_cast<std::size_t>(byteAt(bytes, size, at)) << 8) |
+                                   byteAt(bytes, size, at + 1);
         if (length < 2) {
-            return true;
+            return true; // the decoder stops at such a segment
         }
-        if (marker == defineHuffmanTables && !huffmanSegmentFits(bytes, size, at + 2, length - 2)) {
+        if (marker == progressiveFrame) {
+            seen.progressive = true;
+        }
+        if (marker == defineHuffmanTables && !defineTables(seen, bytes, size, at + 2, length - 2)) {
+            return false;
+        }
+        if (marker == startOfScan && !scanTablesDefined(seen, bytes, size, at + 2)) {
             return false;
         }
         at += length;

@@ -45,11 +45,11 @@ TEST(JpegHuffmanCheck, RealJpegsPass)
 {
     for (const char* path : {"/resources/image_icon1.jpg", "/tests/fixtures/progressive.jpg"}) {
         const std::string bytes = readFile(repo + path);
-        EXPECT_TRUE(jpegHuffmanTablesFit(data(bytes), bytes.size())) << path;
+        EXPECT_TRUE(jpegHuffmanTablesSound(data(bytes), bytes.size())) << path;
         EXPECT_TRUE(decodes(bytes, 3)) << path;
     }
     const std::string png = readFile(repo + "/resources/image_icon2_w_transparency.png");
-    EXPECT_TRUE(jpegHuffmanTablesFit(data(png), png.size())) << "not a JPEG: left to the decoder";
+    EXPECT_TRUE(jpegHuffmanTablesSound(data(png), png.size())) << "not a JPEG: left to the decoder";
 }
 
 TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWouldReadThem)
@@ -67,16 +67,65 @@ TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWou
          soi + huffmanSegment(2, 2 + 19 + 17 + 300) + "\x01\x02" + huffmanSegment(300, 0).substr(4)},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(jpegHuffmanTablesFit(data(c.bytes), c.bytes.size())) << c.what;
+        EXPECT_FALSE(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size())) << c.what;
         EXPECT_FALSE(decodes(c.bytes, 3)) << c.what;
     }
     const std::string fits = soi + huffmanSegment(256, 2 + 17 + 256) + std::string(256, '\x01');
-    EXPECT_TRUE(jpegHuffmanTablesFit(data(fits), fits.size())) << "exactly 256 fits";
+    EXPECT_TRUE(jpegHuffmanTablesSound(data(fits), fits.size())) << "exactly 256 fits";
+}
+
+namespace {
+
+// One 8x8 grey frame, sequential (0xc0) or progressive (0xc2).
+std::string frameHeader(unsigned char kind)
+{
+    return std::string("\xff\xd8\xff") + static_cast<char>(kind) +
+           std::string("\x00\x0b\x08\x00\x08\x00\x08\x01\x01\x11\x00", 11);
+}
+
+// A table with no codes, of class 0 (DC) or 1 (AC).
+std::string emptyTable(unsigned char classAndId)
+{
+    return std::string("\xff\xc4\x00\x13", 4) + static_cast<char>(classAndId) + std::string(16, '\0');
+}
+
+// A scan of component 1 with both table selectors 0.
+std::string scan(unsigned char spectralStart, unsigned char spectralEnd, unsigned char successive)
+{
+    return std::string("\xff\xda\x00\x08\x01\x01\x00", 7) + static_cast<char>(spectralStart) +
+           static_cast<char>(spectralEnd) + static_cast<char>(successive) + std::string("\x12\x34");
+}
+
+} // namespace
+
+TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
+{
+    const std::string dc = emptyTable(0x00), ac = emptyTable(0x10);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"sequential scan, no tables", frameHeader(0xc0) + scan(0, 63, 0), false},
+        {"sequential scan, DC table only", frameHeader(0xc0) + dc + scan(0, 63, 0), false},
+        {"sequential scan, both tables", frameHeader(0xc0) + dc + ac + scan(0, 63, 0), true},
+        {"tables defined after the scan", frameHeader(0xc0) + scan(0, 63, 0) + dc + ac, false},
+        {"progressive DC scan, DC table", frameHeader(0xc2) + dc + scan(0, 0, 0x00), true},
+        {"progressive DC scan, no table", frameHeader(0xc2) + scan(0, 0, 0x00), false},
+        {"progressive DC refinement, no table", frameHeader(0xc2) + scan(0, 0, 0x10), true},
+        {"progressive AC scan, DC table only", frameHeader(0xc2) + dc + scan(1, 5, 0x00), false},
+        {"progressive AC scan, AC table", frameHeader(0xc2) + ac + scan(1, 5, 0x00), true},
+        {"progressive AC refinement, no table", frameHeader(0xc2) + dc + scan(1, 5, 0x10), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size()), c.sound) << c.what;
+    }
 }
 
 TEST(ImageDecode, TheFuzzersFindingsAreRefused)
 {
-    for (const char* name : {"jpeg_huffman_counts_over_256.jpg", "jpeg_huffman_table_after_stray_bytes.jpg"}) {
+    for (const char* name : {"jpeg_huffman_counts_over_256.jpg", "jpeg_huffman_table_after_stray_bytes.jpg",
+                             "jpeg_scan_with_undefined_huffman_table.jpg"}) {
         const std::string bytes = readFile(repo + "/tests/fixtures/fuzz/" + name);
         EXPECT_FALSE(decodes(bytes, 3)) << name;
         EXPECT_FALSE(decodes(bytes, 4)) << name;

@@ -2,6 +2,8 @@
 # Builds the image decoding fuzzer with clang and libFuzzer and runs it.
 #   tests/fuzz/run_fuzzer.sh [SECONDS [LIBFUZZER OPTIONS...]]   (60 seconds by default)
 # e.g. tests/fuzz/run_fuzzer.sh 600 -fork=4 -ignore_crashes=1 to collect every finding.
+# FUZZ_SANITIZER=memory builds with MemorySanitizer instead of ASan and UBSan,
+# to catch reads of bytes the decoder never wrote.
 # Findings land in build/fuzz/findings/; the corpus grows in build/fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,7 +16,12 @@ if [ -z "$clang" ]; then
 fi
 out=build/fuzz
 mkdir -p "$out/corpus" "$out/findings"
-"$clang" -std=c++17 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+case "${FUZZ_SANITIZER:-address}" in
+    address) sanitizers=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined) ;;
+    memory) sanitizers=(-fsanitize=fuzzer,memory -fsanitize-memory-track-origins) ;;
+    *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;
+esac
+"$clang" -std=c++17 -g -O1 -I. "${sanitizers[@]}" \
     tests/fuzz/decode_image_fuzzer.cpp render/image_decode.cpp render/jpeg_check.cpp render/stb_image_impl.cpp \
     -o "$out/decode_image_fuzzer"
 cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg "$out/corpus/"

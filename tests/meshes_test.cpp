@@ -47,13 +47,24 @@ void expectAttribute(const AttributeLayout& expected)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer), expected.offset);
 }
 
-void expectOnlyFirstThreeAttributesEnabled()
+// The vertex array as the driver records it: three float attributes, no
+// others enabled, and the index buffer; no vertex array is left bound.
+void expectVertexArray(GLuint vertexArray, const AttributeLayout (&attributes)[3], GLuint indexBuffer)
 {
+    EXPECT_EQ(vertexArrayBinding(), 0) << "no vertex array bound after creation";
+    glBindVertexArray(vertexArray);
+    for (const AttributeLayout& attribute : attributes) {
+        expectAttribute(attribute);
+    }
     for (GLuint location = 3; location < 16; ++location) {
         GLint enabled = -1;
         glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         EXPECT_EQ(enabled, GL_FALSE) << "attribute " << location;
     }
+    GLint elements = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    EXPECT_EQ(elements, static_cast<GLint>(indexBuffer));
+    glBindVertexArray(0);
 }
 
 // The buffer's size, usage and bytes, read back from the driver.
@@ -144,17 +155,11 @@ TEST(MeshTables, CubeFacesAreOutwardCounterClockwiseWithSharedCornerAttributes)
 TEST(Meshes, QuadVertexArrayHoldsThreeSeparateBuffersAndItsIndices)
 {
     const QuadMesh quad = createQuadMesh();
-    EXPECT_EQ(vertexArrayBinding(), 0) << "no vertex array bound afterwards";
-
-    glBindVertexArray(quad.vertexArray);
-    expectAttribute({0, quad.positionBuffer, 3, 12, 0});
-    expectAttribute({1, quad.colourBuffer, 3, 12, 0});
-    expectAttribute({2, quad.texCoordBuffer, 2, 8, 0});
-    expectOnlyFirstThreeAttributesEnabled();
-    GLint elements = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
-    EXPECT_EQ(elements, static_cast<GLint>(quad.indexBuffer));
-    glBindVertexArray(0);
+    expectVertexArray(quad.vertexArray,
+                      {{0, quad.positionBuffer, 3, 12, 0},
+                       {1, quad.colourBuffer, 3, 12, 0},
+                       {2, quad.texCoordBuffer, 2, 8, 0}},
+                      quad.indexBuffer);
 
     expectBufferHolds(quad.positionBuffer, quadPositions);
     expectBufferHolds(quad.colourBuffer, quadColours);
@@ -166,17 +171,11 @@ TEST(Meshes, QuadVertexArrayHoldsThreeSeparateBuffersAndItsIndices)
 TEST(Meshes, CubeVertexArrayInterleavesOneBuffer)
 {
     const CubeMesh cube = createCubeMesh();
-    EXPECT_EQ(vertexArrayBinding(), 0);
-
-    glBindVertexArray(cube.vertexArray);
-    expectAttribute({0, cube.vertexBuffer, 3, 32, 0});
-    expectAttribute({1, cube.vertexBuffer, 3, 32, 12});
-    expectAttribute({2, cube.vertexBuffer, 2, 32, 24});
-    expectOnlyFirstThreeAttributesEnabled();
-    GLint elements = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
-    EXPECT_EQ(elements, static_cast<GLint>(cube.indexBuffer));
-    glBindVertexArray(0);
+    expectVertexArray(cube.vertexArray,
+                      {{0, cube.vertexBuffer, 3, 32, 0},
+                       {1, cube.vertexBuffer, 3, 32, 12},
+                       {2, cube.vertexBuffer, 2, 32, 24}},
+                      cube.indexBuffer);
 
     expectBufferHolds(cube.vertexBuffer, cubeVertices);
     expectBufferHolds(cube.indexBuffer, cubeIndices);

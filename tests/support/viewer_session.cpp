@@ -8,6 +8,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ std::string prepareWorkingDir(const ViewerFiles& files)
         copyFile(source + "/Kestrovalim_Camera_shader.fs", dir + "/Kestrovalim_Camera_shader.fs");
     }
     if (files.images) {
-        if (system(("mkdir -p '" + dir + "/resources'").c_str()) != 0) {
+        if (mkdir((dir + "/resources").c_str(), 0755) != 0) {
             throw std::runtime_error("cannot create resources/ in " + dir);
         }
         for (const char* image : {"image_icon1.jpg", "image_icon2_w_transparency.png"}) {

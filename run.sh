@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensurePackages "${kestrovalim_packages[@]}"
-buildProject --target kestrovalim_camera viewer_snapshot
+buildProject kestrovalim_camera viewer_snapshot
 
 explainStatus() {
     if [ "$1" -eq 255 ]; then

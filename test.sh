@@ -1,37 +1,52 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under a private Xvfb.
-#   ./test.sh             the normal build
-#   ./test.sh --sanitize  the whole suite under AddressSanitizer and UBSan
+#   ./test.sh             the normal build, in build/
+#   ./test.sh --sanitize  the whole suite under AddressSanitizer and UBSan, in build-sanitize/
+#   ./test.sh --clang     the whole tree built with clang, warnings as errors in CI, in build-clang/
+#   ./test.sh --windows   the Windows build: its tests and the real .exe under Wine, and its zip
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-sanitize=0
+mode=normal
 for arg in "$@"; do
     case "$arg" in
-        --sanitize) sanitize=1 ;;
-        *) echo "Unknown option '$arg'. Usage: ./test.sh [--sanitize]" >&2; exit 2 ;;
+        --sanitize | --clang | --windows) mode=${arg#--} ;;
+        *) echo "Unknown option '$arg'. Usage: ./test.sh [--sanitize | --clang | --windows]" >&2; exit 2 ;;
     esac
 done
 
 ensurePackages "${kestrovalim_packages[@]}"
 
-buildDir=build
-if [ "$sanitize" -eq 1 ]; then
-    buildDir=build-sanitize
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    if [ ! -f "$buildDir/CMakeCache.txt" ]; then
-        cmake -S . -B "$buildDir" -DCMAKE_BUILD_TYPE=Debug -DKESTROVALIM_SANITIZE=ON >/dev/null
-    fi
-    cmake --build "$buildDir" -j "$(nproc)"
-    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-    export LD_PRELOAD="$PWD/$buildDir/tests/libkeep_modules.so"
-else
-    buildProject
+if [ "$mode" = windows ]; then
+    source scripts/windows.sh
+    runWindowsStage
+    exit 0
 fi
+
+buildDir=build
+case "$mode" in
+    sanitize)
+        buildDir=build-sanitize
+        buildProject --dir "$buildDir" --configure -DCMAKE_BUILD_TYPE=Debug --configure -DKESTROVALIM_SANITIZE=ON
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:verify_asan_link_order=0"
+        export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        ;;
+    clang)
+        ensurePackages clang
+        buildDir=build-clang
+        CC=clang CXX=clang++ buildProject --dir "$buildDir"
+        ;;
+    *)
+        buildProject
+        ;;
+esac
 
 trap stopXvfb EXIT
 startXvfb
+if [ "$mode" = sanitize ]; then
+    # Only the tests get the preload that keeps the GL driver loaded, not Xvfb.
+    export LD_PRELOAD="$PWD/$buildDir/tests/libkeep_modules.so"
+fi
 ctest --test-dir "$buildDir" --output-on-failure -j "$(nproc)" --timeout 900

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 ensurePackages "${kestrovalim_packages[@]}" valgrind
-buildProject --target kestrovalim_camera bench_bare_loop bench_driver frame_probe >/dev/null
+buildProject kestrovalim_camera bench_bare_loop bench_driver frame_probe >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
     trap stopXvfb EXIT
     startXvfb

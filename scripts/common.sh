@@ -10,7 +10,13 @@ kestrovalim_packages=(
 )
 
 # Installs whatever of the list is missing; nothing when all is there.
+#   ensurePackages [--no-install-recommends] PACKAGE...
 ensurePackages() {
+    local aptOptions=(-y -qq)
+    if [ "${1:-}" = --no-install-recommends ]; then
+        aptOptions+=(--no-install-recommends)
+        shift
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -23,23 +29,39 @@ ensurePackages() {
     echo "Installing missing packages: ${missing[*]}"
     if [ "$(id -u)" -eq 0 ]; then
         apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        DEBIAN_FRONTEND=noninteractive apt-get install "${aptOptions[@]}" "${missing[@]}"
     elif command -v sudo >/dev/null 2>&1; then
         sudo apt-get update -qq
-        sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        sudo DEBIAN_FRONTEND=noninteractive apt-get install "${aptOptions[@]}" "${missing[@]}"
     else
         echo "These packages are missing and this user cannot install them. As root, run:" >&2
-        echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        echo "  apt-get update && apt-get install ${aptOptions[*]} ${missing[*]}" >&2
         exit 1
     fi
 }
 
-# Configures (once) and builds the given targets in build/.
+# Configures a build tree once and builds it.
+#   buildProject [--dir DIR] [--configure CMAKE_OPTION]... [TARGET...]
+# DIR is build/ by default; the options apply when the tree is first made.
 buildProject() {
-    if [ ! -f build/CMakeCache.txt ]; then
-        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    local dir=build
+    local configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    local targets=()
+    while [ "$#" -gt 0 ]; do
+        case "$1" in
+            --dir) dir=$2; shift 2 ;;
+            --configure) configure+=("$2"); shift 2 ;;
+            *) targets+=("$1"); shift ;;
+        esac
+    done
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" "${configure[@]}" >/dev/null
     fi
-    cmake --build build -j "$(nproc)" "$@"
+    if [ "${#targets[@]}" -gt 0 ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
 }
 
 # Starts Xvfb on a free display and exports DISPLAY; stopXvfb ends it.

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 ensurePackages "${kestrovalim_packages[@]}"
-buildProject --target kestrovalim_camera viewer_snapshot
+buildProject kestrovalim_camera viewer_snapshot
 trap stopXvfb EXIT
 startXvfb
 mkdir -p docs

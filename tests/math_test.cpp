@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
 // An independent double-precision reference for the matrix maths.
 struct DMat {
     double m[16];
@@ -224,7 +226,7 @@ TEST(Placements, EachIsTranslatedRotationAboutItsStoredAxis)
     const float clock = 2.75f;
     for (unsigned i = 0; i < placementCount; ++i) {
         const Vec3 a = instanceAxes[i];
-        const double angle = double(clock) + i * 20.0 * M_PI / 180.0;
+        const double angle = double(clock) + i * 20.0 * pi / 180.0;
         DMat expected = dmatRotation(angle, a.x, a.y, a.z);
         expected.m[3] = instancePositions[i].x;
         expected.m[7] = instancePositions[i].y;

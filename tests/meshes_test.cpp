@@ -142,7 +142,7 @@ TEST(MeshTables, CubeFacesAreOutwardCounterClockwiseWithSharedCornerAttributes)
         }
     }
     const std::array<std::uint32_t, 6> pattern = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 36; ++i) {
+    for (std::size_t i = 0; i < 36; ++i) {
         EXPECT_EQ(cubeIndices[i], 4u * static_cast<std::uint32_t>(i / 6) + pattern[i % 6]);
     }
     // v falls from the first two corners to the last two.

@@ -65,8 +65,9 @@ void expectTextureHoldsFlipped(GLuint texture, const TexelImage& file, int chann
     ASSERT_EQ(stored.height, file.height);
     const size_t row = static_cast<size_t>(file.width * channels);
     for (int y = 0; y < file.height; ++y) {
-        const auto fileRow = file.texels.begin() + static_cast<long>(y * row);
-        const auto textureRow = stored.texels.begin() + static_cast<long>((file.height - 1 - y) * row);
+        const auto fileRow = file.texels.begin() + static_cast<long>(static_cast<size_t>(y) * row);
+        const auto textureRow =
+            stored.texels.begin() + static_cast<long>(static_cast<size_t>(file.height - 1 - y) * row);
         ASSERT_TRUE(std::equal(fileRow, fileRow + static_cast<long>(row), textureRow))
             << "file row " << y;
     }
@@ -229,7 +230,7 @@ std::vector<AwkwardFile> awkwardFiles()
                                {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
     }
     std::string noise;
-    for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 2654435761u) >> 13);
+    for (unsigned i = 0; i < 4096; ++i) noise += static_cast<char>((i * 2654435761u) >> 13);
 
     return {
         {"grey JPEG", 1, encodeJpeg(19, 7, 1, grey), true, {}},

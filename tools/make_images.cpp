@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int size = 512;
+constexpr double pi = 3.14159265358979323846;
 
 struct Rgba {
     unsigned char r, g, b, a;
@@ -71,7 +72,7 @@ Rgba secondImagePixel(int x, int y)
     const double angle = std::atan2(cy, cx);
     if (radius > 0.40 && radius < 0.45) {
         // Alpha falls around the ring, from almost opaque to almost clear.
-        const double alpha = 0.15 + 0.7 * (angle + M_PI) / (2.0 * M_PI);
+        const double alpha = 0.15 + 0.7 * (angle + pi) / (2.0 * pi);
         return {channel(0.20), channel(0.60), channel(0.95), channel(alpha)};
     }
     return {0, 0, 0, 0};

@@ -62,6 +62,31 @@ void focusWindow(Display* display, Window window)
     XSync(display, False);
 }
 
+Window findCanvas(Display* display, Window window, int width, int height)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return 0;
+    }
+    if (attributes.width == width && attributes.height == height) {
+        return window;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        found = findCanvas(display, children[i], width, height);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 void sendKey(Display* display, const char* keyName, bool press)
 {
     const KeySym symbol = XStringToKeysym(keyName);

@@ -14,6 +14,10 @@ Window findWindowNamed(Display* display, const std::string& name);
 // Polls for the window until it is viewable or the seconds pass; 0 on timeout.
 Window waitForWindowNamed(Display* display, const std::string& name, double seconds);
 void focusWindow(Display* display, Window window);
+// What the window draws into: the window itself when it has this size, or
+// else its first descendant that has (Wine keeps the GL surface in a child
+// inside a frame of its own). 0 when there is none.
+Window findCanvas(Display* display, Window window, int width, int height);
 
 // Keys by X keysym name ("Escape", "Up", "p").
 void sendKey(Display* display, const char* keyName, bool press);

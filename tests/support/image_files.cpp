@@ -9,8 +9,8 @@ namespace {
 std::uint32_t crc32(const std::string& bytes)
 {
     std::uint32_t crc = 0xffffffffu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
     return ~crc;
@@ -49,8 +49,8 @@ std::string zlibStored(const std::string& data)
         offset += length;
     } while (offset < data.size());
     std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : data) {
-        a = (a + byte) % 65521;
+    for (const char c : data) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
         b = (b + a) % 65521;
     }
     putBigEndian(out, (b << 16) | a);

@@ -1,21 +1,29 @@
 #include "support/scratch_files.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 std::string makeScratchDir()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/kestrovalim-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("cannot create a scratch directory from " + pattern);
+    // A random name, made only if it did not exist yet, so parallel tests
+    // never share one.
+    namespace fs = std::filesystem;
+    std::random_device entropy;
+    std::mt19937_64 names((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path dir = fs::temp_directory_path() /
+                             ("kestrovalim-test-" + std::to_string(names() % 1000000000000ull));
+        std::error_code error;
+        if (fs::create_directory(dir, error)) {
+            return dir.generic_string();
+        }
     }
-    return std::string(buffer.data());
+    throw std::runtime_error("cannot create a scratch directory under " +
+                             fs::temp_directory_path().string());
 }
 
 void writeFile(const std::string& path, const std::string& contents)

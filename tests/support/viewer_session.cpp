@@ -19,6 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+ViewerProgram viewerProgram{{KESTROVALIM_VIEWER}, KESTROVALIM_SOURCE_DIR, {}};
+
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -47,7 +49,12 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
         } else {
             unsetenv("DISPLAY");
         }
-        execl(KESTROVALIM_VIEWER, KESTROVALIM_VIEWER, static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& word : viewerProgram.command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;
@@ -60,10 +67,18 @@ int ignoreXErrors(Display*, XErrorEvent*)
 
 } // namespace
 
+void setViewerProgram(const ViewerProgram& program)
+{
+    viewerProgram = program;
+}
+
 std::string prepareWorkingDir(const ViewerFiles& files)
 {
     const std::string dir = makeScratchDir();
-    const std::string source = KESTROVALIM_SOURCE_DIR;
+    const std::string& source = viewerProgram.filesDir;
+    for (const std::string& file : viewerProgram.extraFiles) {
+        copyFile(source + "/" + file, dir + "/" + file);
+    }
     if (files.vertexShader) {
         copyFile(source + "/Kestrovalim_Camera_shader.vs", dir + "/Kestrovalim_Camera_shader.vs");
     }
@@ -107,6 +122,10 @@ ViewerSession startViewerSession(const ViewerFiles& files)
     session.window = waitForWindowNamed(session.display, "Kestrovalim_Camera", 60.0);
     if (session.window == 0) {
         throw std::runtime_error("the viewer's window did not appear");
+    }
+    session.canvas = findCanvas(session.display, session.window, 800, 600);
+    if (session.canvas == 0) {
+        throw std::runtime_error("the viewer's window has no 800x600 drawing area");
     }
     focusWindow(session.display, session.window);
     // The first frame is on screen once anything but black shows.
@@ -191,7 +210,7 @@ void closeWithWindowButton(ViewerSession& session)
 Screenshot captureWindow(ViewerSession& session)
 {
     Screenshot shot;
-    shot.rgb = readWindowRgb(session.display, session.window, 800, 600);
+    shot.rgb = readWindowRgb(session.display, session.canvas, 800, 600);
     if (!shot.rgb.empty()) {
         shot.width = 800;
         shot.height = 600;

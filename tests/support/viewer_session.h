@@ -12,6 +12,17 @@
 // The real viewer executable, started in a scratch working directory on a
 // private Xvfb and driven with real X input events (XTest).
 
+// How the viewer is started: the command run in its working directory, the
+// folder its shader files and resources/ are copied from, and any further
+// files the working directory needs (a Windows build's .exe).
+struct ViewerProgram {
+    std::vector<std::string> command;
+    std::string filesDir;
+    std::vector<std::string> extraFiles;
+};
+// The native build by default; a test main may start another.
+void setViewerProgram(const ViewerProgram& program);
+
 struct ViewerFiles {
     bool vertexShader = true;
     bool fragmentShader = true;
@@ -35,6 +46,7 @@ struct ViewerSession {
     std::string stderrPath;
     pid_t pid = -1;
     Window window = 0;
+    Window canvas = 0; // the 800x600 area the viewer draws into
 };
 
 // Starts Xvfb, parks the pointer at the centre of where the window will be,

@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/input_handlers.h"
+#include "app/standard_streams.h"
 #include "app/viewer_window.h"
 #include "render/meshes.h"
 #include "render/shader_program.h"
@@ -15,6 +16,7 @@
 
 int main()
 {
+    openMissingStandardStreams();
     if (!glfwInit()) {
         return -1;
     }
@@ -30,6 +32,8 @@ int main()
     }
     glEnable(GL_DEPTH_TEST);
     std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    // At once, so that a reader through a pipe sees it while the viewer runs.
+    std::fflush(stdout);
 
     const ShaderProgram program("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
     const QuadMesh quad = createQuadMesh();

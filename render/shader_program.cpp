@@ -4,6 +4,39 @@
 #include <iostream>
 #include <sstream>
 
+#include "render/regular_file.h"
+
+namespace {
+
+// A FIFO, a device or a directory named as a shader file, or a file of
+// absurd size, fails the way a file that cannot be opened does.
+void refuseUnreadable(const char* path)
+{
+    const std::string refusal = refusalOf(path, maxShaderSourceBytes);
+    if (!refusal.empty()) {
+        throw std::ios_base::failure(std::string(path) + ": " + refusal);
+    }
+}
+
+// The file's text through its stream buffer, at most the bound: a file that
+// grows past it while read is refused too.
+void copyText(std::ifstream& file, std::stringstream& text)
+{
+    char chunk[4096];
+    std::size_t total = 0;
+    std::streamsize count = 0;
+    while ((count = file.rdbuf()->sgetn(chunk, sizeof chunk)) > 0) {
+        total += static_cast<std::size_t>(count);
+        if (total > maxShaderSourceBytes) {
+            throw std::ios_base::failure("shader source longer than " +
+                                         std::to_string(maxShaderSourceBytes) + " bytes");
+        }
+        text.write(chunk, count);
+    }
+}
+
+} // namespace
+
 ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath)
 {
     std::string vertexSource;
@@ -13,14 +46,16 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath)
     vertexFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     fragmentFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
+        refuseUnreadable(vertexPath);
         vertexFile.open(vertexPath);
+        refuseUnreadable(fragmentPath);
         fragmentFile.open(fragmentPath);
         // Copying through the buffer leaves the file streams' state alone at
         // end of file, so only a failed open or close raises.
         std::stringstream vertexStream;
         std::stringstream fragmentStream;
-        vertexStream << vertexFile.rdbuf();
-        fragmentStream << fragmentFile.rdbuf();
+        copyText(vertexFile, vertexStream);
+        copyText(fragmentFile, fragmentStream);
         vertexFile.close();
         fragmentFile.close();
         // Taken last, so a failure anywhere above leaves both sources empty.

@@ -1,37 +1,12 @@
 #include "render/textures.h"
 
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include <stb/stb_image.h>
 
 #include "render/image_decode.h"
-
-namespace {
-
-// The file's bytes, or none when it cannot be read (a directory included:
-// reading one fails rather than throws this way).
-std::vector<unsigned char> readWholeFile(const char* path)
-{
-    std::vector<unsigned char> bytes;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    unsigned char chunk[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    if (std::ferror(file) != 0) {
-        bytes.clear();
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-} // namespace
+#include "render/regular_file.h"
 
 SceneTextures createSceneTextures(const ShaderProgram& program)
 {
@@ -59,8 +34,11 @@ GLuint loadTexture(const char* path, GLenum pixelFormat, const char* failureMess
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     const int channels = pixelFormat == GL_RGBA ? 4 : 3;
-    const std::vector<unsigned char> bytes = readWholeFile(path);
-    DecodedImage image = decodeImage(bytes.data(), bytes.size(), channels, maxSide);
+    std::vector<unsigned char> bytes;
+    DecodedImage image{nullptr, 0, 0};
+    if (readRegularFile(path, maxImageFileBytes(maxSide), bytes)) {
+        image = decodeImage(bytes.data(), bytes.size(), channels, maxSide);
+    }
     if (image.pixels != nullptr) {
         // Rows are tightly packed; RGB rows of any width are not 4-byte aligned.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -2,6 +2,8 @@
 
 #include <glad/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "render/shader_program.h"
 #include "support/scratch_files.h"
@@ -173,6 +175,23 @@ TEST_F(ShaderFiles, AMissingFileGivesOneReadFailureLineAndBothSourcesEmpty)
     writeFile(vertexPath, goodVertex);
     fragmentPath += ".missing";
     EXPECT_EQ(build(), expected);
+}
+
+TEST_F(ShaderFiles, WhatIsNotARegularFileIsAReadFailureAndLeavesBothSourcesEmpty)
+{
+    // A directory would otherwise read as an empty text, and a FIFO with no
+    // writer would block the open for ever.
+    writeFile(fragmentPath, goodFragment);
+    ASSERT_EQ(mkdir(vertexPath.c_str(), 0755), 0);
+    EXPECT_EQ(build(), readFailure + vertexPath + ": not a regular file: iostream error\n" +
+                           emptySourcesReports());
+
+    ASSERT_EQ(rmdir(vertexPath.c_str()), 0);
+    writeFile(vertexPath, goodVertex);
+    ASSERT_EQ(unlink(fragmentPath.c_str()), 0);
+    ASSERT_EQ(mkfifo(fragmentPath.c_str(), 0644), 0);
+    EXPECT_EQ(build(), readFailure + fragmentPath + ": not a regular file: iostream error\n" +
+                           emptySourcesReports());
 }
 
 TEST_F(ShaderFiles, AnEmptyFileIsReadWithoutAFailureLine)

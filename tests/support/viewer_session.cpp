@@ -8,6 +8,8 @@
 
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,19 +33,36 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Starts the viewer in dir. Its standard output goes to the file out, or to
+// a pipe whose read end lands in *pipeReadEnd, or nowhere at all.
 pid_t spawnViewer(const std::string& dir, const char* display, const std::string& out,
-                  const std::string& err)
+                  const std::string& err, const ViewerLaunch& launch = {}, int* pipeReadEnd = nullptr)
 {
+    int pipeEnds[2] = {-1, -1};
+    if (launch.stdoutToPipe && pipe(pipeEnds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
-        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(outFd, 1);
         dup2(errFd, 2);
+        if (launch.closeStdout) {
+            close(1);
+        } else if (launch.stdoutToPipe) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        } else {
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        }
+        if (launch.memoryLimitBytes != 0) {
+            const rlimit limit{launch.memoryLimitBytes, launch.memoryLimitBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (display != nullptr) {
             setenv("DISPLAY", display, 1);
         } else {
@@ -56,6 +75,10 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
+    }
+    if (launch.stdoutToPipe) {
+        close(pipeEnds[1]);
+        *pipeReadEnd = pipeEnds[0];
     }
     return pid;
 }
@@ -96,7 +119,7 @@ std::string prepareWorkingDir(const ViewerFiles& files)
     return dir;
 }
 
-ViewerSession startViewerSession(const ViewerFiles& files)
+ViewerSession startViewerSession(const ViewerFiles& files, const ViewerLaunch& launch)
 {
     ViewerSession session;
     session.server = startXvfb();
@@ -114,10 +137,13 @@ ViewerSession startViewerSession(const ViewerFiles& files)
     XSync(session.display, False);
 
     session.dir = prepareWorkingDir(files);
+    if (files.arrange) {
+        files.arrange(session.dir);
+    }
     session.stdoutPath = session.dir + "/viewer.stdout";
     session.stderrPath = session.dir + "/viewer.stderr";
     session.pid = spawnViewer(session.dir, session.server.display.c_str(), session.stdoutPath,
-                              session.stderrPath);
+                              session.stderrPath, launch, &session.stdoutPipe);
 
     session.window = waitForWindowNamed(session.display, "Kestrovalim_Camera", 60.0);
     if (session.window == 0) {
@@ -139,6 +165,10 @@ void endViewerSession(ViewerSession& session)
         kill(session.pid, SIGKILL);
         waitpid(session.pid, nullptr, 0);
         session.pid = -1;
+    }
+    if (session.stdoutPipe >= 0) {
+        close(session.stdoutPipe);
+        session.stdoutPipe = -1;
     }
     if (session.display != nullptr) {
         XCloseDisplay(session.display);
@@ -294,4 +324,38 @@ int waitForExit(ViewerSession& session, double seconds)
 std::string viewerOutput(const ViewerSession& session)
 {
     return readFile(session.stdoutPath);
+}
+
+std::string readLineFromPipe(ViewerSession& session, double seconds)
+{
+    std::string line;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        pollfd ready{session.stdoutPipe, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (read(session.stdoutPipe, &c, 1) != 1) {
+            break; // the viewer closed its end
+        }
+        line += c;
+        if (c == '\n') {
+            return line;
+        }
+    }
+    return line;
+}
+
+bool isRunning(const ViewerSession& session)
+{
+    int status = 0;
+    return session.pid > 0 && waitpid(session.pid, &status, WNOHANG) == 0;
+}
+
+unsigned long peakAddressSpaceBytes(const ViewerSession& session)
+{
+    const std::string status = readFile("/proc/" + std::to_string(session.pid) + "/status");
+    const size_t at = status.find("VmPeak:");
+    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
 }

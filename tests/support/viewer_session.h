@@ -27,6 +27,17 @@ struct ViewerFiles {
     bool vertexShader = true;
     bool fragmentShader = true;
     bool images = true;
+    // Runs on the prepared working directory before the viewer starts, to
+    // put something awkward in a file's place.
+    std::function<void(const std::string& dir)> arrange;
+};
+
+// How the viewer's process is set up: its standard output closed, or a pipe
+// the test reads while the viewer runs; a limit on its address space.
+struct ViewerLaunch {
+    bool closeStdout = false;
+    bool stdoutToPipe = false;
+    unsigned long memoryLimitBytes = 0;
 };
 
 // A scratch working directory holding the files the viewer reads.
@@ -47,11 +58,12 @@ struct ViewerSession {
     pid_t pid = -1;
     Window window = 0;
     Window canvas = 0; // the 800x600 area the viewer draws into
+    int stdoutPipe = -1;
 };
 
 // Starts Xvfb, parks the pointer at the centre of where the window will be,
 // starts the viewer and waits until its window is mapped and focused.
-ViewerSession startViewerSession(const ViewerFiles& files = {});
+ViewerSession startViewerSession(const ViewerFiles& files = {}, const ViewerLaunch& launch = {});
 // Kills whatever is still running and stops the X server.
 void endViewerSession(ViewerSession& session);
 
@@ -84,3 +96,9 @@ bool waitForScreen(ViewerSession& session, const std::function<bool(const Screen
 // The viewer's exit status, or -1000 when it is still running at the deadline.
 int waitForExit(ViewerSession& session, double seconds = 30.0);
 std::string viewerOutput(const ViewerSession& session);
+// The next line the viewer writes into its pipe, end of line included; what
+// has come when the deadline passes or the pipe closes, otherwise.
+std::string readLineFromPipe(ViewerSession& session, double seconds = 30.0);
+bool isRunning(const ViewerSession& session);
+// The most address space the running viewer has held so far (VmPeak).
+unsigned long peakAddressSpaceBytes(const ViewerSession& session);

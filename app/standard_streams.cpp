@@ -1,0 +1,19 @@
+#include "app/standard_streams.h"
+
+#ifndef _WIN32
+#include <cerrno>
+
+#include <fcntl.h>
+#endif
+
+void openMissingStandardStreams()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number is this one, as the lower ones are open.
+            open("/dev/null", O_RDWR);
+        }
+    }
+#endif
+}

@@ -1,0 +1,99 @@
+#include "render/regular_file.h"
+
+#include <climits>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Windows has no FIFOs to block on; the same checks on the C runtime's calls.
+using FileStatus = struct _stat64;
+int openForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+int statusOf(int fd, FileStatus& status) { return _fstat64(fd, &status); }
+bool isRegular(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
+long readSome(int fd, unsigned char* into, std::size_t count)
+{
+    return _read(fd, into, static_cast<unsigned>(count > INT_MAX ? INT_MAX : count));
+}
+void closeFile(int fd) { _close(fd); }
+#else
+using FileStatus = struct stat;
+// Non-blocking, so that a FIFO with no writer cannot stall the open.
+int openForReading(const char* path) { return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+int statusOf(int fd, FileStatus& status) { return fstat(fd, &status); }
+bool isRegular(const FileStatus& status) { return S_ISREG(status.st_mode); }
+long readSome(int fd, unsigned char* into, std::size_t count) { return read(fd, into, count); }
+void closeFile(int fd) { close(fd); }
+#endif
+
+// Empty when the open file is regular and small enough; else why not.
+std::string refusalOfOpenFile(int fd, std::size_t maxBytes, std::size_t& size)
+{
+    FileStatus status{};
+    if (statusOf(fd, status) != 0) {
+        return "cannot be examined";
+    }
+    if (!isRegular(status)) {
+        return "not a regular file";
+    }
+    if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+        return "larger than " + std::to_string(maxBytes) + " bytes";
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    return "";
+}
+
+} // namespace
+
+std::size_t maxImageFileBytes(int maxSide)
+{
+    const std::uint64_t side = maxSide > 0 ? static_cast<std::uint64_t>(maxSide) : 0;
+    const std::uint64_t raw = side * (side * 4 + 1);
+    const std::uint64_t bound = raw + raw / 100 + (1u << 20);
+    return static_cast<std::size_t>(bound < INT_MAX ? bound : INT_MAX);
+}
+
+std::string refusalOf(const char* path, std::size_t maxBytes)
+{
+    const int fd = openForReading(path);
+    if (fd < 0) {
+        return ""; // absent or forbidden: the reader's own open reports it
+    }
+    std::size_t size = 0;
+    std::string refusal = refusalOfOpenFile(fd, maxBytes, size);
+    closeFile(fd);
+    return refusal;
+}
+
+bool readRegularFile(const char* path, std::size_t maxBytes, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    const int fd = openForReading(path);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t size = 0;
+    bool ok = refusalOfOpenFile(fd, maxBytes, size).empty();
+    if (ok) {
+        // One byte more than the size says, to catch a file that grows while
+        // it is read: that one is refused rather than read in part.
+        bytes.resize(size + 1);
+        std::size_t filled = 0;
+        long count = 0;
+        while (filled < bytes.size() && (count = readSome(fd, &bytes[filled], bytes.size() - filled)) > 0) {
+            filled += static_cast<std::size_t>(count);
+        }
+        ok = count >= 0 && filled <= size;
+        bytes.resize(ok ? filled : 0);
+    }
+    closeFile(fd);
+    return ok;
+}

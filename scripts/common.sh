@@ -7,6 +7,7 @@ kestrovalim_packages=(
     libgl1-mesa-dri libglx-mesa0         # OpenGL in software where there is no GPU
     xvfb mesa-utils                      # a virtual screen; glxinfo to check the driver
     libgtest-dev libx11-dev libxtst-dev  # the tests and their real X input
+    apitrace                             # GL call traces of the real viewer
 )
 
 # Installs whatever of the list is missing; nothing when all is there.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -8,8 +9,27 @@
 
 #include "app/camera_controls.h"
 #include "app/key_toggles.h"
+#include "support/stated_maths.h"
 
 namespace {
+
+// The stated constants: 0.1 degree in radians, and the pitch limit.
+constexpr float sensitivity = 0.00174532924f;
+constexpr float limit = 1.553f;
+
+bool sameBits(Vec3 a, Vec3 b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// front from yaw and pitch as stated: rounded double cosines and sines,
+// single-precision products, then normalised.
+Vec3 statedFront(float yaw, float pitch)
+{
+    const float cosPitch = stated::roundedCos(pitch);
+    return stated::normalize({stated::roundedCos(yaw) * cosPitch, stated::roundedSin(pitch),
+                              stated::roundedSin(yaw) * cosPitch});
+}
 
 float length(Vec3 v)
 {
@@ -130,7 +150,7 @@ TEST(MouseLook, RightTurnsRightUpLooksUpAndNineHundredUnitsTurnAQuarter)
     EXPECT_NEAR(camera.front.z, 0.0f, 1e-3f);
 
     turnCamera(camera, 1300.0, 200.0); // the mouse moves up the screen
-    EXPECT_NEAR(camera.pitch, 100 * mouseSensitivity, 1e-7f);
+    EXPECT_NEAR(camera.pitch, 100 * sensitivity, 1e-7f);
     EXPECT_GT(camera.front.y, 0.0f);
     EXPECT_NEAR(length(camera.front), 1.0f, 1e-6f);
 }
@@ -140,29 +160,60 @@ TEST(MouseLook, DifferencesAreTakenInDoublePrecision)
     CameraState camera = trackingCamera();
     // 400.3 - 400 in single precision would be 0.2999878; in double it rounds to 0.3.
     turnCamera(camera, 400.3, 300.0);
-    EXPECT_EQ(camera.yaw, 4.712f + 0.3f * mouseSensitivity);
+    EXPECT_EQ(camera.yaw, 4.712f + 0.3f * sensitivity);
     EXPECT_EQ(camera.lastCursorX, 400.3f);
+
+    // Far out, where a single-precision position has lost the half: 2^24
+    // then 2^24 + 1.5 is a difference of 1.5, not of 2.
+    CameraState far;
+    turnCamera(far, 16777216.0, -16777216.0);
+    turnCamera(far, 16777217.5, -16777217.5);
+    EXPECT_EQ(far.yaw, 4.712f + 1.5f * sensitivity);
+    EXPECT_EQ(far.pitch, 0.0f + 1.5f * sensitivity);
+}
+
+TEST(MouseLook, YawPitchAndFrontRoundAsStatedBitForBit)
+{
+    // Through a yaw near 0, where cos is close to 1, and around the pitch limit.
+    const double path[][2] = {{400.0, 300.0}, {-2300.0, 300.0}, {-2299.0, 250.0}, {-2310.7, 123.4},
+                              {917.25, -640.5}, {917.25, -1200.0}, {3333.3, 2222.2}};
+    CameraState camera;
+    float yaw = 4.712f, pitch = 0.0f;
+    double lastX = 400.0, lastY = 300.0;
+    for (const auto& p : path) {
+        turnCamera(camera, p[0], p[1]);
+        const float dx = static_cast<float>(p[0] - static_cast<double>(static_cast<float>(lastX)));
+        const float dy = static_cast<float>(static_cast<double>(static_cast<float>(lastY)) - p[1]);
+        lastX = p[0];
+        lastY = p[1];
+        yaw = yaw + dx * sensitivity;
+        pitch = pitch + dy * sensitivity;
+        pitch = pitch > limit ? limit : (pitch < -limit ? -limit : pitch);
+        EXPECT_EQ(camera.yaw, yaw) << p[0] << ", " << p[1];
+        EXPECT_EQ(camera.pitch, pitch) << p[0] << ", " << p[1];
+        EXPECT_TRUE(sameBits(camera.front, statedFront(yaw, pitch))) << p[0] << ", " << p[1];
+    }
 }
 
 TEST(MouseLook, PitchStopsAtTheLimitWithNoOvershootToWorkOff)
 {
     CameraState camera = trackingCamera();
     turnCamera(camera, 400.0, 300.0 - 5000.0);
-    EXPECT_EQ(camera.pitch, pitchLimit);
+    EXPECT_EQ(camera.pitch, limit);
     turnCamera(camera, 400.0, 300.0 - 9000.0);
-    EXPECT_EQ(camera.pitch, pitchLimit) << "further upward movement has no effect";
+    EXPECT_EQ(camera.pitch, limit) << "further upward movement has no effect";
     turnCamera(camera, 400.0, 300.0 - 8990.0);
-    EXPECT_EQ(camera.pitch, pitchLimit - 10.0f * mouseSensitivity) << "down acts at once";
+    EXPECT_EQ(camera.pitch, limit - 10.0f * sensitivity) << "down acts at once";
 
     turnCamera(camera, 400.0, 100000.0);
-    EXPECT_EQ(camera.pitch, -pitchLimit);
+    EXPECT_EQ(camera.pitch, -limit);
     EXPECT_GT(camera.front.y, -1.0f);
     EXPECT_NEAR(length(camera.front), 1.0f, 1e-6f);
 
     // Landing exactly on the limit keeps it.
-    camera.pitch = pitchLimit;
+    camera.pitch = limit;
     turnCamera(camera, 400.0, 100000.0);
-    EXPECT_EQ(camera.pitch, pitchLimit);
+    EXPECT_EQ(camera.pitch, limit);
 }
 
 TEST(Zoom, FieldOfViewStaysWithinOneAndOneHundredTwenty)
@@ -176,6 +227,8 @@ TEST(Zoom, FieldOfViewStaysWithinOneAndOneHundredTwenty)
         {120.0f, 0.0, 120.0f},  {2.0f, 1.0, 1.0f},       {119.0f, -1.0, 120.0f},
         {45.0f, 0.0, 45.0f},    {45.0f, 1.0, 44.0f},     {45.0f, -0.5, 45.5f},
         {1.0f, 1e9, 1.0f},      {120.0f, -1e9, 120.0f},
+        // yoffset is rounded first: 118.5000004 is 118.5 in single precision.
+        {120.0f, 118.5000004, 1.5f},
     };
     for (const auto& c : cases) {
         CameraState camera;
@@ -214,6 +267,42 @@ TEST(Flight, ArrowKeysMoveAtFourAndAHalfUnitsPerSecond)
     EXPECT_NEAR(length(step), 0.45f * std::sqrt(2.0f), 1e-6f) << "not normalised";
 }
 
+TEST(Flight, EachKeysStepRoundsAsStatedBitForBit)
+{
+    // A pitched, turned camera: sideways steps stay horizontal and whole.
+    const Vec3 front = statedFront(0.3f, 0.9f);
+    const Vec3 start = {1.25f, -0.7f, 3.3f};
+    const float deltaTime = 0.0173f;
+    const float speed = deltaTime * 4.5f;
+    const Vec3 right = stated::normalize(stated::cross(front, {0.0f, 1.0f, 0.0f}));
+    const struct {
+        const char* what;
+        MovementKeys keys;
+        Vec3 expected;
+    } cases[] = {
+        {"up", {true, false, false, false},
+         {speed * front.x + start.x, speed * front.y + start.y, speed * front.z + start.z}},
+        {"down", {false, true, false, false},
+         {start.x - speed * front.x, start.y - speed * front.y, start.z - speed * front.z}},
+        {"left", {false, false, true, false},
+         {start.x - right.x * speed, start.y - right.y * speed, start.z - right.z * speed}},
+        {"right", {false, false, false, true},
+         {start.x + right.x * speed, start.y + right.y * speed, start.z + right.z * speed}},
+    };
+    for (const auto& c : cases) {
+        CameraState camera;
+        camera.front = front;
+        camera.position = start;
+        moveCamera(camera, deltaTime, c.keys);
+        EXPECT_TRUE(sameBits(camera.position, c.expected)) << c.what;
+    }
+    CameraState sideways;
+    sideways.front = front;
+    moveCamera(sideways, 1.0f, {false, false, false, true});
+    EXPECT_NEAR(length({sideways.position.x, sideways.position.y, sideways.position.z - 3.0f}), 4.5f, 1e-5f)
+        << "a pitched camera still steps 4.5 units sideways in a second";
+}
+
 TEST(Flight, DistanceDependsOnTimeNotOnFrameCount)
 {
     CameraState oneFrame, manyFrames;
@@ -234,7 +323,7 @@ TEST(Flight, ZeroDeltaMovesNothingAndUpFollowsThePitch)
     camera = trackingCamera();
     turnCamera(camera, 400.0, 0.0); // look up by 300 units
     moveCamera(camera, 1.0f, {true, false, false, false});
-    EXPECT_NEAR(camera.position.y, 4.5f * std::sin(300 * mouseSensitivity), 1e-4f);
+    EXPECT_NEAR(camera.position.y, 4.5f * std::sin(300 * sensitivity), 1e-4f);
 }
 
 TEST(Invariants, HoldAfterAStormOfEvents)
@@ -255,7 +344,7 @@ TEST(Invariants, HoldAfterAStormOfEvents)
         default:
             moveCamera(camera, 0.01f, {pick(random) < 3, pick(random) < 3, pick(random) < 3, pick(random) < 3});
         }
-        ASSERT_LE(std::fabs(camera.pitch), pitchLimit) << "event " << i;
+        ASSERT_LE(std::fabs(camera.pitch), limit) << "event " << i;
         ASSERT_NEAR(length(camera.front), 1.0f, 1e-5f) << "event " << i;
         ASSERT_GE(camera.fieldOfView, 1.0f) << "event " << i;
         ASSERT_LE(camera.fieldOfView, 120.0f) << "event " << i;

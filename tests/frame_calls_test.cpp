@@ -15,6 +15,7 @@
 #include "render/placements.h"
 #include "support/gl_call_log.h"
 #include "support/gl_window.h"
+#include "support/window_key_events.h"
 #include "support/scratch_files.h"
 #include "support/stdout_capture.h"
 
@@ -77,13 +78,11 @@ struct ViewerFrames : testing::Test {
                  dir + "/Kestrovalim_Camera_shader.fs");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         beginStdoutCapture();
-        glEnable(GL_DEPTH_TEST);
         program = new ShaderProgram("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
         quad = createQuadMesh();
         cube = createCubeMesh();
         textures = createSceneTextures(*program);
         endStdoutCapture();
-        glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
         modelLocation = program->uniformLocation("model");
         viewLocation = program->uniformLocation("view");
         projectionLocation = program->uniformLocation("projection");
@@ -138,6 +137,22 @@ struct ViewerFrames : testing::Test {
     }
 };
 
+bool pollUntilKeyIs(int key, int state)
+{
+    for (const double deadline = glfwGetTime() + 30.0; glfwGetTime() < deadline;) {
+        glfwPollEvents();
+        if (glfwGetKey(testWindow(), key) == state) return true;
+    }
+    return false;
+}
+
+void waitForClockToPass(double seconds)
+{
+    const double until = glfwGetTime() + seconds;
+    while (glfwGetTime() < until) {
+    }
+}
+
 std::vector<std::string> described(const std::vector<GlCall>& calls)
 {
     std::vector<std::string> names;
@@ -166,6 +181,8 @@ TEST_F(ViewerFrames, TogglesShowInTheNextFramesCalls)
     toggles.wireframeHeld = false;
     toggles.showCubes = 0;
     EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 3, quad.vertexArray, 6));
+    toggles.showCubes = 2; // any value but 0 draws the cubes
+    EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 3, cube.vertexArray, 36));
 }
 
 TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
@@ -211,6 +228,26 @@ TEST_F(ViewerFrames, FrameClockMeasuresTheTimeBetweenFrames)
     EXPECT_EQ(frameClock.deltaTime, frameClock.lastFrameTime - first);
     EXPECT_GT(frameClock.lastFrameTime, first);
     EXPECT_LE(frameClock.lastFrameTime, static_cast<float>(glfwGetTime()));
+}
+
+TEST_F(ViewerFrames, AnArrowKeyMovesByThisFramesDeltaTime)
+{
+    sendKeyToWindow(testWindow(), "Up", true);
+    ASSERT_TRUE(pollUntilKeyIs(GLFW_KEY_UP, GLFW_PRESS));
+    // Frames of clearly different lengths, so that the last frame's step
+    // cannot pass for this one's.
+    recordFrame();
+    waitForClockToPass(0.01);
+    recordFrame();
+    waitForClockToPass(0.08);
+    const Vec3 before = camera.position;
+    recordFrame();
+    sendKeyToWindow(testWindow(), "Up", false);
+    ASSERT_TRUE(pollUntilKeyIs(GLFW_KEY_UP, GLFW_RELEASE));
+    // Looking along -z: z = speed x -1 + z, with speed = deltaTime x 4.5.
+    EXPECT_GT(frameClock.deltaTime, 0.08f);
+    EXPECT_EQ(camera.position.z, (frameClock.deltaTime * 4.5f) * -1.0f + before.z);
+    EXPECT_EQ(camera.position.x, before.x);
 }
 
 TEST_F(ViewerFrames, ShutdownDeletesEachMeshObjectInOrder)

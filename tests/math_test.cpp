@@ -6,6 +6,33 @@
 #include "math/mat4.h"
 #include "math/vec3.h"
 #include "render/placements.h"
+#include "support/stated_maths.h"
+
+namespace stated {
+
+Mat4 rotate(float angle, Vec3 a, const Mat4& m)
+{
+    const float c = roundedCos(angle), s = roundedSin(angle), t = 1.0f - c;
+    const float r[3][3] = {{(a.x * a.x) * t + c, (a.x * a.y) * t - a.z * s, (a.x * a.z) * t + a.y * s},
+                           {(a.x * a.y) * t + a.z * s, (a.y * a.y) * t + c, (a.y * a.z) * t - a.x * s},
+                           {(a.x * a.z) * t - a.y * s, (a.y * a.z) * t + a.x * s, (a.z * a.z) * t + c}};
+    Mat4 out = m;
+    for (int i = 0; i < 3; ++i)
+        for (int col = 0; col < 4; ++col)
+            out.m[4 * i + col] = (r[i][0] * m.m[col] + r[i][1] * m.m[4 + col]) + r[i][2] * m.m[8 + col];
+    return out;
+}
+
+Mat4 translate(const float t[3], const Mat4& m)
+{
+    Mat4 out = m;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 4; ++col)
+            out.m[4 * r + col] = m.m[4 * r + col] + t[r] * m.m[12 + col];
+    return out;
+}
+
+} // namespace stated
 
 namespace {
 
@@ -47,6 +74,18 @@ bool sameBits(const Mat4& a, const Mat4& b)
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+
+// The scene's ten placements: where each stands and the axis it spins about.
+const float statedPositions[10][3] = {
+    {0.0f, 0.0f, 0.0f},   {2.0f, 5.0f, -15.0f}, {-1.5f, -2.2f, -2.5f}, {-3.8f, -2.0f, -12.3f},
+    {2.4f, -0.4f, -3.5f}, {-1.7f, 3.0f, -7.5f}, {1.3f, -2.0f, -2.5f},  {1.5f, 2.0f, -2.5f},
+    {1.5f, 0.2f, -1.5f},  {-1.3f, 1.0f, -1.5f}};
+const float statedAxes[10][3] = {
+    {-0.618f, 0.471f, 0.630f}, {0.061f, -0.979f, 0.193f},  {-0.061f, 0.988f, -0.141f},
+    {0.849f, -0.328f, 0.413f}, {0.201f, 0.933f, 0.298f},   {-0.488f, 0.859f, -0.154f},
+    {-0.439f, -0.570f, -0.695f}, {-0.157f, 0.793f, -0.589f}, {0.424f, 0.727f, 0.541f},
+    {-0.461f, 0.384f, 0.800f}};
+
 // A matrix with no special structure, to show operations do not assume one.
 const Mat4 arbitrary = {{0.3f, -1.25f, 2.5f, 7.0f,
                          -0.5f, 0.75f, 1.5f, -3.0f,
@@ -71,6 +110,20 @@ TEST(Vec3, CrossDotAndNormalize)
     const Vec3 unit = vec3Normalize({0.6f, 0.0f, 0.8f});
     EXPECT_NEAR(unit.x, 0.6f, 1e-7f);
     EXPECT_NEAR(unit.z, 0.8f, 1e-7f);
+}
+
+TEST(Vec3, DotAndNormalizeRoundAsStated)
+{
+    // The dot product sums x and y first; summed the other way these differ.
+    EXPECT_EQ(vec3Dot({1e8f, -1e8f, 1.0f}, {1.0f, 1.0f, 1.0f}), 1.0f);
+    EXPECT_EQ(vec3Dot({1.0f, 1e8f, -1e8f}, {1.0f, 1.0f, 1.0f}), 0.0f);
+    // One division and three multiplications, from a double square root.
+    const Vec3 inputs[] = {{0.1f, 0.7f, -0.3f}, {-0.618f, 0.471f, 0.630f}, {3e-3f, 7.0f, 0.25f},
+                           {0.999f, -0.0123f, 0.047f}, {1234.5f, -0.5f, 77.25f}};
+    for (const Vec3& v : inputs) {
+        const Vec3 got = vec3Normalize(v), want = stated::normalize(v);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v.x << " " << v.y << " " << v.z;
+    }
 }
 
 TEST(Mat4LookAt, StartingCameraIsATranslationByMinusThree)
@@ -116,6 +169,20 @@ TEST(Mat4LookAt, MapsEyeToOriginAndFrontToMinusZ)
     EXPECT_GT(v.m[5], 0.0f); // view-space y keeps world up's sense
 }
 
+TEST(Mat4LookAt, RowsAreTheStatedCrossProductsAndNegatedDots)
+{
+    const Vec3 eye = {1.5f, -0.25f, 4.0f};
+    const Vec3 front = {0.31f, 0.42f, -0.85f};
+    const Vec3 up = {0.0f, 1.0f, 0.0f};
+    const Vec3 z = {-front.x, -front.y, -front.z};
+    const Vec3 x = stated::normalize(stated::cross(up, z));
+    const Vec3 y = stated::normalize(stated::cross(z, x));
+    const auto negatedDot = [&](Vec3 a) { return ((a.x * eye.x + a.y * eye.y) + a.z * eye.z) * -1.0f; };
+    const Mat4 expected = {{x.x, x.y, x.z, negatedDot(x), y.x, y.y, y.z, negatedDot(y),
+                            z.x, z.y, z.z, negatedDot(z), 0, 0, 0, 1}};
+    EXPECT_TRUE(sameBits(mat4LookAt(eye, front, up), expected));
+}
+
 TEST(Mat4Rotate, AngleZeroReturnsTheMatrixBitForBit)
 {
     const Vec3 axes[] = {{0, 0, 1}, {-0.618f, 0.471f, 0.630f}, {3, -7, 0.5f}, {0, 0, 0}};
@@ -156,6 +223,22 @@ TEST(Mat4Rotate, MatchesDoublePrecisionProductAndActsAfterM)
         const DMat expected =
             dmatMultiply(dmatRotation(double(c.angle), c.axis.x, c.axis.y, c.axis.z), m);
         expectNear(mat4Rotate(c.angle, c.axis, arbitrary), expected, 1e-5);
+    }
+}
+
+TEST(Mat4Rotate, RoundsAsStatedBitForBit)
+{
+    const struct {
+        float angle;
+        Vec3 axis;
+    } cases[] = {{0.7f, {0.424f, 0.727f, 0.541f}}, {-2.9f, {0.849f, -0.328f, 0.413f}},
+                 {123.456f, {-0.461f, 0.384f, 0.800f}}, {1e-3f, {0.061f, -0.979f, 0.193f}},
+                 {3.3f, {-0.157f, 0.793f, -0.589f}}};
+    for (const auto& c : cases) {
+        for (const Mat4& m : {mat4Identity(), arbitrary}) {
+            EXPECT_TRUE(sameBits(mat4Rotate(c.angle, c.axis, m), stated::rotate(c.angle, c.axis, m)))
+                << c.angle;
+        }
     }
 }
 
@@ -208,6 +291,18 @@ TEST(Mat4Perspective, ElementsAreTheStatedSinglePrecisionValues)
     }
 }
 
+TEST(Mat4Perspective, TheScaleIsOneOverADoubleTangentOfTheSinglePrecisionHalfAngle)
+{
+    // half = (fieldOfView x 0.0174532924) x 0.5 in single precision.
+    for (const float fieldOfView : {1.0f, 7.3f, 33.3f, 45.0f, 61.7f, 90.0f, 119.9f, 120.0f}) {
+        const float half = (fieldOfView * 0.0174532924f) * 0.5f;
+        const float f = 1.0f / static_cast<float>(std::tan(static_cast<double>(half)));
+        const Mat4 p = mat4Perspective(fieldOfView);
+        EXPECT_EQ(p.m[0], f) << fieldOfView;
+        EXPECT_EQ(p.m[5], f * 1.333333f) << fieldOfView;
+    }
+}
+
 TEST(Mat4Perspective, NearAndFarMapToTheDepthRange)
 {
     const Mat4 p = mat4Perspective(45.0f);
@@ -224,14 +319,28 @@ TEST(Placements, FirstPlacementAtClockZeroIsTheIdentity)
 TEST(Placements, EachIsTranslatedRotationAboutItsStoredAxis)
 {
     const float clock = 2.75f;
-    for (unsigned i = 0; i < placementCount; ++i) {
-        const Vec3 a = instanceAxes[i];
+    for (unsigned i = 0; i < 10; ++i) {
+        const float* a = statedAxes[i];
         const double angle = double(clock) + i * 20.0 * pi / 180.0;
-        DMat expected = dmatRotation(angle, a.x, a.y, a.z);
-        expected.m[3] = instancePositions[i].x;
-        expected.m[7] = instancePositions[i].y;
-        expected.m[11] = instancePositions[i].z;
+        DMat expected = dmatRotation(angle, a[0], a[1], a[2]);
+        expected.m[3] = statedPositions[i][0];
+        expected.m[7] = statedPositions[i][1];
+        expected.m[11] = statedPositions[i][2];
         expectNear(placementModel(i, clock), expected, 2e-6);
+    }
+}
+
+TEST(Placements, TheAngleIsTheClockPlusTwentyDegreesAPlacementInSinglePrecision)
+{
+    // phase = (i x 20) x 0.017453292, angle = clock + phase, model = T R.
+    for (const float clock : {0.0f, 2.75f, 1234.567f}) {
+        for (unsigned i = 0; i < 10; ++i) {
+            const float phase = (static_cast<float>(i) * 20.0f) * 0.017453292f;
+            const Vec3 axis = {statedAxes[i][0], statedAxes[i][1], statedAxes[i][2]};
+            const Mat4 expected =
+                stated::translate(statedPositions[i], stated::rotate(clock + phase, axis, mat4Identity()));
+            EXPECT_TRUE(sameBits(placementModel(i, clock), expected)) << "placement " << i << " at " << clock;
+        }
     }
 }
 
@@ -239,8 +348,7 @@ TEST(Placements, LastIsHalfATurnAheadAtClockZero)
 {
     // A half turn about a unit axis a is 2 a a^T - I.
     const Mat4 m = placementModel(9, 0.0f);
-    const Vec3 a = instanceAxes[9];
-    const float c[3] = {a.x, a.y, a.z};
+    const float* c = statedAxes[9];
     for (int r = 0; r < 3; ++r)
         for (int col = 0; col < 3; ++col)
             EXPECT_NEAR(m.m[4 * r + col], 2.0 * c[r] * c[col] - (r == col ? 1.0 : 0.0),
@@ -250,7 +358,7 @@ TEST(Placements, LastIsHalfATurnAheadAtClockZero)
 TEST(Placements, AxesAreUsedAsStoredNotNormalised)
 {
     // Axis 0 is a little short of unit length; normalising it would change the matrix.
-    const Vec3 a = instanceAxes[0];
+    const Vec3 a = {statedAxes[0][0], statedAxes[0][1], statedAxes[0][2]};
     const Mat4 stored = placementModel(0, 1.0f);
     const Mat4 normalised = mat4Rotate(1.0f, vec3Normalize(a), mat4Identity());
     EXPECT_FALSE(sameBits(stored, normalised));

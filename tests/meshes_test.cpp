@@ -97,18 +97,16 @@ Vec3 minus(Vec3 a, Vec3 b)
 
 } // namespace
 
-TEST(MeshTables, QuadIsAUnitSquareWithTextureFollowingPosition)
+TEST(MeshTables, QuadIsTheStatedSquare)
 {
-    for (int k = 0; k < 4; ++k) {
-        const float x = quadPositions[3 * k], y = quadPositions[3 * k + 1];
-        EXPECT_EQ(std::abs(x), 0.5f);
-        EXPECT_EQ(std::abs(y), 0.5f);
-        EXPECT_EQ(quadPositions[3 * k + 2], 0.0f);
-        EXPECT_EQ(quadTexCoords[2 * k], x + 0.5f) << "u grows with x";
-        EXPECT_EQ(quadTexCoords[2 * k + 1], y + 0.5f) << "v grows with y";
-    }
-    const float corners[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
-    EXPECT_EQ(std::memcmp(quadColours, corners, sizeof corners), 0);
+    const float positions[4 * 3] = {0.5f, 0.5f, 0.0f, 0.5f, -0.5f, 0.0f, -0.5f, -0.5f, 0.0f, -0.5f, 0.5f, 0.0f};
+    const float colours[4 * 3] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    const float texCoords[4 * 2] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const std::uint32_t indices[6] = {0, 1, 3, 1, 2, 3};
+    EXPECT_EQ(std::memcmp(quadPositions, positions, sizeof positions), 0);
+    EXPECT_EQ(std::memcmp(quadColours, colours, sizeof colours), 0);
+    EXPECT_EQ(std::memcmp(quadTexCoords, texCoords, sizeof texCoords), 0);
+    EXPECT_EQ(std::memcmp(quadIndices, indices, sizeof indices), 0);
     // Both triangles run clockwise seen from +z.
     for (int t = 0; t < 2; ++t) {
         const auto p = [&](int i) {
@@ -116,6 +114,29 @@ TEST(MeshTables, QuadIsAUnitSquareWithTextureFollowingPosition)
             return Vec3{quadPositions[3 * v], quadPositions[3 * v + 1], 0.0f};
         };
         EXPECT_LT(vec3Cross(minus(p(1), p(0)), minus(p(2), p(0))).z, 0.0f) << "triangle " << t;
+    }
+}
+
+TEST(MeshTables, CubeIsTheStatedTwentyFourVertices)
+{
+    // Positions of corners 0 to 3 of the front, back, left, right, top and
+    // bottom faces; colour and texture coordinate by corner alone.
+    const float positions[24][3] = {
+        {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},   {0.5f, 0.5f, 0.5f},   {-0.5f, 0.5f, 0.5f},
+        {0.5f, -0.5f, -0.5f},  {-0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+        {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, -0.5f},
+        {0.5f, -0.5f, 0.5f},   {0.5f, -0.5f, -0.5f},  {0.5f, 0.5f, -0.5f},  {0.5f, 0.5f, 0.5f},
+        {-0.5f, 0.5f, 0.5f},   {0.5f, 0.5f, 0.5f},    {0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, -0.5f},
+        {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, -0.5f, 0.5f}};
+    const float corners[4][5] = {{0.193f, 0.760f, 0.562f, 0.0f, 1.0f},
+                                 {0.031f, 0.274f, 0.019f, 1.0f, 1.0f},
+                                 {0.563f, 0.373f, 0.070f, 1.0f, 0.0f},
+                                 {0.439f, 0.992f, 0.698f, 0.0f, 0.0f}};
+    for (int v = 0; v < 24; ++v) {
+        float expected[8];
+        std::memcpy(expected, positions[v], sizeof positions[v]);
+        std::memcpy(expected + 3, corners[v % 4], sizeof corners[v % 4]);
+        EXPECT_EQ(std::memcmp(&cubeVertices[8 * v], expected, sizeof expected), 0) << "vertex " << v;
     }
 }
 

@@ -229,6 +229,10 @@ std::vector<AwkwardFile> awkwardFiles()
         greyAlphaTexels.insert(greyAlphaTexels.end(),
                                {greyAlpha[i], greyAlpha[i], greyAlpha[i], greyAlpha[i + 1]});
     }
+    // One pixel past the GL's largest texture side, in either direction.
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const int pastMax = maxSide + 1;
     std::string noise;
     for (unsigned i = 0; i < 4096; ++i) noise += static_cast<char>((i * 2654435761u) >> 13);
 
@@ -253,6 +257,10 @@ std::vector<AwkwardFile> awkwardFiles()
         {"BMP renamed", 1, encodeBmp(4, 4, patternPixels(4, 4, 3)), false, {}},
         {"PNG claiming 60000 x 60000", 2, encodePng(60000, 60000, 8, 6, patternPixels(2, 2, 4)), false, {}},
         {"PNG claiming width 0", 2, encodePng(0, 4, 8, 6, {}), false, {}},
+        {"PNG a pixel taller than a texture can be", 2,
+         encodePng(1, static_cast<unsigned>(pastMax), 8, 6, patternPixels(1, pastMax, 4)), false, {}},
+        {"PNG a pixel wider than a texture can be", 2,
+         encodePng(static_cast<unsigned>(pastMax), 1, 8, 6, patternPixels(pastMax, 1, 4)), false, {}},
     };
 }
 

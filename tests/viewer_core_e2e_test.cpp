@@ -1,6 +1,9 @@
 // The real executable, in a scratch working directory on a private Xvfb.
+#include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,55 @@ TEST_F(Viewer, AMissingShaderIsReportedOnceAndTheLoopStillClears)
         EXPECT_EQ(output.find(readFailure, firstLineEnd + 2), std::string::npos) << output;
         endViewerSession(session);
     }
+}
+
+// The calls of the viewer's own start-up, from a trace of the real run: the
+// context it asks for, and every piece of GL state it sets before the first
+// frame, in order.
+TEST_F(Viewer, StartUpAsksForA33CoreContextAndSetsItsStateOnceInOrder)
+{
+    ViewerProgram traced = nativeViewerProgram();
+    traced.command.insert(traced.command.begin(), {"apitrace", "trace", "--output=viewer.trace"});
+    setViewerProgram(traced);
+    session = startViewerSession();
+    setViewerProgram(nativeViewerProgram());
+    tapKey(session, "Escape");
+    ASSERT_EQ(waitForExit(session), 0);
+    const std::string dump = session.dir + "/viewer.dump";
+    ASSERT_EQ(std::system(("apitrace dump --color=never " + session.dir + "/viewer.trace > " + dump).c_str()), 0);
+
+    std::istringstream lines(readFile(dump));
+    std::string line, context;
+    std::vector<std::string> state;
+    int enables = 0;
+    bool inFrames = false;
+    const std::regex numbering("^[0-9]+ | = [0-9]+$|program = [0-9]+, |location = [0-9]+, ");
+    while (std::getline(lines, line)) {
+        if (line.find("glXCreateContextAttribsARB(") != std::string::npos) {
+            const size_t from = line.find("attrib_list = ");
+            context = line.substr(from, line.find('}', from) + 1 - from);
+        }
+        line = std::regex_replace(line, numbering, "");
+        enables += line.rfind("glEnable(", 0) == 0 ? 1 : 0;
+        // The first frame begins with the first clear of the depth buffer.
+        inFrames = inFrames || (line.rfind("glClear(", 0) == 0 && line.find("GL_DEPTH_BUFFER_BIT") != std::string::npos);
+        for (const char* call : {"glEnable(", "glDisable(", "glClearColor(", "glUniform1i(", "glDepthFunc(",
+                                 "glClearDepth(", "glGetUniformLocation("}) {
+            if (!inFrames && line.rfind(call, 0) == 0) state.push_back(line);
+        }
+    }
+    EXPECT_EQ(context, "attrib_list = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3, "
+                       "GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, 0}");
+    const std::vector<std::string> expected = {
+        "glEnable(cap = GL_DEPTH_TEST)",
+        "glGetUniformLocation(name = \"texture1\")",
+        "glUniform1i(v0 = 0)",
+        "glGetUniformLocation(name = \"texture2\")",
+        "glUniform1i(v0 = 1)",
+        "glClearColor(red = 0.2, green = 0.3, blue = 0.3, alpha = 1)",
+    };
+    EXPECT_EQ(state, expected);
+    EXPECT_EQ(enables, 1) << "the depth test is the only capability ever enabled";
 }
 
 TEST(ViewerWithoutDisplay, EndsWithStatus255AndPrintsNothing)

@@ -115,6 +115,29 @@ TEST_F(ViewerInput, UpHeldFliesForwardPastTheWholeScene)
     releaseKey(session, "Up");
 }
 
+TEST_F(ViewerInput, EachOtherArrowKeyOnItsOwnFliesItsOwnWay)
+{
+    // Turned away from the scene, each key alone brings it into view: Left
+    // after a quarter turn right, Right after a quarter turn left (both then
+    // fly toward -z), Down after a half turn. A key read as another, or not
+    // at all, leaves the view empty.
+    const struct {
+        const char* key;
+        int turn;
+    } cases[] = {{"Left", 900}, {"Right", -900}, {"Down", 1800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        endViewerSession(session);
+        session = startViewerSession();
+        ASSERT_TRUE(sceneInView());
+        moveMouse(session, c.turn, 0);
+        ASSERT_TRUE(onlyClearColour());
+        pressKey(session, c.key);
+        EXPECT_TRUE(sceneInView());
+        releaseKey(session, c.key);
+    }
+}
+
 TEST_F(ViewerInput, EscapeEndsTheRunWithStatusZero)
 {
     pressKey(session, "Escape");

@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ViewerProgram viewerProgram{{KESTROVALIM_VIEWER}, KESTROVALIM_SOURCE_DIR, {}};
+ViewerProgram viewerProgram = nativeViewerProgram();
 
 void pause(int milliseconds)
 {
@@ -89,6 +89,11 @@ int ignoreXErrors(Display*, XErrorEvent*)
 }
 
 } // namespace
+
+ViewerProgram nativeViewerProgram()
+{
+    return {{KESTROVALIM_VIEWER}, KESTROVALIM_SOURCE_DIR, {}};
+}
 
 void setViewerProgram(const ViewerProgram& program)
 {

@@ -20,8 +20,9 @@ struct ViewerProgram {
     std::string filesDir;
     std::vector<std::string> extraFiles;
 };
-// The native build by default; a test main may start another.
+// The native build by default; a test may start another, or wrap it.
 void setViewerProgram(const ViewerProgram& program);
+ViewerProgram nativeViewerProgram();
 
 struct ViewerFiles {
     bool vertexShader = true;

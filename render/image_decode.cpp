@@ -1,10 +1,12 @@
 #include "render/image_decode.h"
 
 #include <climits>
+#include <vector>
 
 #include <stb/stb_image.h>
 
 #include "render/jpeg_check.h"
+#include "render/png_chunks.h"
 
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {
@@ -14,6 +16,11 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
     }
     if (!jpegHuffmanTablesSound(bytes, size)) {
         return image;
+    }
+    std::vector<unsigned char> withoutEmptyChunks;
+    if (withoutEmptyPngDataChunks(bytes, size, withoutEmptyChunks)) {
+        bytes = withoutEmptyChunks.data();
+        size = withoutEmptyChunks.size();
     }
     const int length = static_cast<int>(size);
     int width = 0;

@@ -1,9 +1,12 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include "render/image_decode.h"
 #include "render/jpeg_check.h"
+#include "render/png_chunks.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
 
@@ -120,6 +123,37 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
     for (const auto& c : cases) {
         EXPECT_EQ(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size()), c.sound) << c.what;
     }
+}
+
+TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
+{
+    // Legal PNG, but the decoder would copy the first empty chunk's zero
+    // bytes to a buffer it has not allocated yet.
+    const std::vector<unsigned char> pixels = patternPixels(7, 5, 4);
+    const std::string png = encodePng(7, 5, 8, 6, pixels);
+    const struct {
+        const char* layout;
+        bool loads;
+    } cases[] = {{"ed", true}, {"eed", true}, {"ded", true}, {"dedd", true}, {"de", true},
+                 {"e", false}, {"ee", false}};
+    stbi_set_flip_vertically_on_load(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::string file = withDataChunks(png, c.layout);
+        std::vector<unsigned char> cleaned;
+        EXPECT_TRUE(withoutEmptyPngDataChunks(data(file), file.size(), cleaned));
+        DecodedImage image = decodeImage(data(file), file.size(), 4, 16384);
+        ASSERT_EQ(image.pixels != nullptr, c.loads);
+        if (c.loads) {
+            EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + pixels.size()), pixels);
+        }
+        freeDecodedImage(image);
+    }
+    std::vector<unsigned char> untouched;
+    EXPECT_FALSE(withoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
+    // The finding itself, the project's second image with an empty IDAT first.
+    const std::string finding = readFile(repo + "/tests/fixtures/fuzz/png_empty_first_idat.png");
+    EXPECT_TRUE(decodes(finding, 4));
 }
 
 TEST(ImageDecode, TheFuzzersFindingsAreRefused)

@@ -233,7 +233,9 @@ TEST(Mat4Rotate, RoundsAsStatedBitForBit)
         Vec3 axis;
     } cases[] = {{0.7f, {0.424f, 0.727f, 0.541f}}, {-2.9f, {0.849f, -0.328f, 0.413f}},
                  {123.456f, {-0.461f, 0.384f, 0.800f}}, {1e-3f, {0.061f, -0.979f, 0.193f}},
-                 {3.3f, {-0.157f, 0.793f, -0.589f}}};
+                 {3.3f, {-0.157f, 0.793f, -0.589f}},
+                 // Small angles where a single-precision cos or sin rounds otherwise.
+                 {0x1.1e377ap-11f, {0.201f, 0.933f, 0.298f}}, {0x1.250cp-11f, {-0.488f, 0.859f, -0.154f}}};
     for (const auto& c : cases) {
         for (const Mat4& m : {mat4Identity(), arbitrary}) {
             EXPECT_TRUE(sameBits(mat4Rotate(c.angle, c.axis, m), stated::rotate(c.angle, c.axis, m)))
@@ -294,7 +296,8 @@ TEST(Mat4Perspective, ElementsAreTheStatedSinglePrecisionValues)
 TEST(Mat4Perspective, TheScaleIsOneOverADoubleTangentOfTheSinglePrecisionHalfAngle)
 {
     // half = (fieldOfView x 0.0174532924) x 0.5 in single precision.
-    for (const float fieldOfView : {1.0f, 7.3f, 33.3f, 45.0f, 61.7f, 90.0f, 119.9f, 120.0f}) {
+    // 1.00088644 is one where a single-precision tan would round otherwise.
+    for (const float fieldOfView : {1.0f, 0x1.003a18p+0f, 7.3f, 33.3f, 45.0f, 61.7f, 90.0f, 119.9f, 120.0f}) {
         const float half = (fieldOfView * 0.0174532924f) * 0.5f;
         const float f = 1.0f / static_cast<float>(std::tan(static_cast<double>(half)));
         const Mat4 p = mat4Perspective(fieldOfView);

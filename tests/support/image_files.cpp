@@ -1,5 +1,6 @@
 #include "support/image_files.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <stb/stb_image_write.h>
@@ -87,6 +88,34 @@ std::string encodePng(unsigned width, unsigned height, int bitDepth, int colourT
     putChunk(png, "IDAT", zlibStored(scanlines));
     putChunk(png, "IEND", "");
     return png;
+}
+
+std::string withDataChunks(const std::string& png, const std::string& layout)
+{
+    // Chunks: length, type, data, CRC; the signature is 8 bytes.
+    std::string before = png.substr(0, 8), data, after;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+                                     static_cast<unsigned char>(png[at + 3]);
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IDAT") {
+            data += png.substr(at + 8, length);
+        } else {
+            (data.empty() ? before : after) += png.substr(at, 12 + length);
+        }
+        at += 12 + length;
+    }
+    const size_t parts = static_cast<size_t>(std::count(layout.begin(), layout.end(), 'd'));
+    std::string out = before;
+    size_t given = 0, part = 0;
+    for (const char c : layout) {
+        const size_t share = c == 'd' ? (++part == parts ? data.size() - given : data.size() / parts) : 0;
+        putChunk(out, "IDAT", data.substr(given, share));
+        given += share;
+    }
+    return out + after;
 }
 
 std::string encodeJpeg(int width, int height, int channels, const std::vector<unsigned char>& pixels)

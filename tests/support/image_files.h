@@ -13,6 +13,9 @@ std::string encodePng(unsigned width, unsigned height, int bitDepth, int colourT
 std::string encodeJpeg(int width, int height, int channels, const std::vector<unsigned char>& pixels);
 // An uncompressed 24-bit BMP.
 std::string encodeBmp(int width, int height, const std::vector<unsigned char>& rgb);
+// The same PNG with its IDAT data laid out anew: one character per chunk,
+// 'e' an empty IDAT chunk and 'd' a share of the data ("ed", "dedd"...).
+std::string withDataChunks(const std::string& png, const std::string& layout);
 // A valid 1x1 GIF.
 std::string tinyGif();
 

@@ -23,16 +23,14 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "There is no display (DISPLAY is not set): running the viewer on a private Xvfb for a few seconds and taking a screenshot."
-trap stopXvfb EXIT
-startXvfb
+buildProject with_xvfb
 screenshot="$PWD/build/screenshot.png"
-./build/kestrovalim_camera &
-viewer=$!
-if ! ./build/viewer_snapshot --after 3 "$screenshot"; then
-    kill "$viewer" 2>/dev/null || true
-fi
 status=0
-wait "$viewer" || status=$?
+./build/with_xvfb bash -c '
+    ./build/kestrovalim_camera &
+    viewer=$!
+    ./build/viewer_snapshot --after 3 "$1" || kill "$viewer" 2>/dev/null
+    wait "$viewer"' snapshot "$screenshot" || status=$?
 explainStatus "$status"
 if [ "$status" -ne 0 ] || [ ! -s "$screenshot" ]; then
     echo "The viewer did not run through on the virtual screen (status $status)." >&2

@@ -43,10 +43,9 @@ case "$mode" in
         ;;
 esac
 
-trap stopXvfb EXIT
-startXvfb
+# The tests start private X servers of their own.
 if [ "$mode" = sanitize ]; then
-    # Only the tests get the preload that keeps the GL driver loaded, not Xvfb.
+    # The preload that keeps the GL driver loaded; the tests' Xvfb servers drop it.
     export LD_PRELOAD="$PWD/$buildDir/tests/libkeep_modules.so"
 fi
 ctest --test-dir "$buildDir" --output-on-failure -j "$(nproc)" --timeout 900

@@ -3,10 +3,10 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "app/module_state.h"
-#include "app/input_handlers.h"
+#include "app/app_state.h"
+#include "app/input.h"
 #include "math/mat4.h"
-#include "render/draw_placements.h"
+#include "render/placements.h"
 
 namespace {
 
@@ -18,27 +18,30 @@ void updateFrameClock(FrameClock& clock, float now)
 
 } // namespace
 
-void drawFrame(GLFWwindow* window, const ShaderProgram& program, const QuadMesh& quad,
-               const CubeMesh& cube, const SceneTextures& textures)
+void updateFrame(GLFWwindow* window)
 {
-    updateFrameClock(frameClock, static_cast<float>(glfwGetTime()));
+    updateFrameClock(app.frameClock, static_cast<float>(glfwGetTime()));
     applyMovementKeys(window);
+}
 
-    glPolygonMode(GL_FRONT_AND_BACK, toggles.wireframeHeld ? GL_LINE : GL_FILL);
+void drawFrame(const ShaderProgram& program, const QuadMesh& quad, const CubeMesh& cube,
+               const SceneTextures& textures)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, app.toggles.wireframeHeld ? GL_LINE : GL_FILL);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     program.use();
-    program.setInt("renderingType", toggles.renderingType);
+    program.setInt("renderingType", app.toggles.renderingType);
     bindSceneTextures(textures);
 
     // The projection keeps the window's first 4:3 shape whatever its size now.
-    const Mat4 view = mat4LookAt(camera.position, camera.front, camera.up);
-    const Mat4 projection = mat4Perspective(camera.fieldOfView);
+    const Mat4 view = mat4LookAt(app.camera.position, app.camera.front, app.camera.up);
+    const Mat4 projection = mat4Perspective(app.camera.fieldOfView);
     const GLint modelLocation = program.uniformLocation("model");
     const GLint viewLocation = program.uniformLocation("view");
     const GLint projectionLocation = program.uniformLocation("projection");
     program.setMat4(viewLocation, view);
     program.setMat4(projectionLocation, projection);
 
-    drawPlacements(program, modelLocation, quad, cube, toggles.showCubes);
+    drawPlacements(program, modelLocation, quad, cube, app.toggles.showCubes);
 }

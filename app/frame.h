@@ -6,8 +6,12 @@
 
 struct GLFWwindow;
 
-// Everything one frame does before it is presented: clock, movement,
-// polygon mode, clear, uniforms, textures, camera matrices and the ten
-// placements. Allocates nothing, opens nothing, prints nothing.
-void drawFrame(GLFWwindow* window, const ShaderProgram& program, const QuadMesh& quad,
-               const CubeMesh& cube, const SceneTextures& textures);
+// The start of a frame: reads the clock into the frame clock, then flies the
+// camera by the arrow keys held, with this frame's deltaTime.
+void updateFrame(GLFWwindow* window);
+
+// The frame's drawing: polygon mode, clear, uniforms, textures, camera
+// matrices and the ten placements. Allocates nothing, opens nothing, prints
+// nothing; presenting it is the caller's.
+void drawFrame(const ShaderProgram& program, const QuadMesh& quad, const CubeMesh& cube,
+               const SceneTextures& textures);

@@ -7,8 +7,9 @@
 #include <GLFW/glfw3.h>
 
 #include "app/frame.h"
-#include "app/input_handlers.h"
+#include "app/input.h"
 #include "app/standard_streams.h"
+#include "app/viewer_settings.h"
 #include "app/viewer_window.h"
 #include "render/meshes.h"
 #include "render/shader_program.h"
@@ -35,19 +36,20 @@ int main()
     // At once, so that a reader through a pipe sees it while the viewer runs.
     std::fflush(stdout);
 
-    const ShaderProgram program("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
+    const ShaderProgram program(vertexShaderPath, fragmentShaderPath);
     const QuadMesh quad = createQuadMesh();
     const CubeMesh cube = createCubeMesh();
     const SceneTextures textures = createSceneTextures(program);
 
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetKeyCallback(window, onKey);
     glfwSetCursorPosCallback(window, onCursorPos);
     glfwSetScrollCallback(window, onScroll);
 
     while (!glfwWindowShouldClose(window)) {
-        drawFrame(window, program, quad, cube, textures);
+        updateFrame(window);
+        drawFrame(program, quad, cube, textures);
         glfwSwapBuffers(window);
         glfwPollEvents();
     }

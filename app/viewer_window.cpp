@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "app/viewer_settings.h"
+
 GLFWwindow* createViewerWindow()
 {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -12,5 +14,5 @@ GLFWwindow* createViewerWindow()
     // Apple's OpenGL gives a 3.3 core context only to a forward-compatible request.
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
 #endif
-    return glfwCreateWindow(800, 600, "Kestrovalim_Camera", nullptr, nullptr);
+    return glfwCreateWindow(windowWidth, windowHeight, windowTitle, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "app/viewer_settings.h"
 #include "app/viewer_window.h"
 
 namespace {
@@ -32,7 +33,7 @@ int main()
         return -1;
     }
     glEnable(GL_DEPTH_TEST);
-    glClearColor(0.2f, 0.3f, 0.3f, 1.0f);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glfwSetKeyCallback(window, closeOnEscape);
     while (!glfwWindowShouldClose(window)) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -23,6 +23,7 @@
 extern "C" {
 #include "bench/frame_probe.h"
 }
+#include "app/viewer_settings.h"
 #include "tools/x_window.h"
 
 namespace {
@@ -108,7 +109,7 @@ bool settle(Display* display, Running& run, bool cubes, double timeout)
         if (std::chrono::duration<double>(Clock::now() - begin).count() > timeout) return false;
         pauseFor(0.005);
     }
-    run.window = waitForWindowNamed(display, "Kestrovalim_Camera", timeout);
+    run.window = waitForWindowNamed(display, windowTitle, timeout);
     if (run.window == 0) return false;
     focusWindow(display, run.window);
     if (cubes) {

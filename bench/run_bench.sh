@@ -10,10 +10,9 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 ensurePackages "${kestrovalim_packages[@]}" valgrind
-buildProject kestrovalim_camera bench_bare_loop bench_driver frame_probe >/dev/null
+buildProject kestrovalim_camera bench_bare_loop bench_driver frame_probe with_xvfb >/dev/null
 if [ -z "${DISPLAY:-}" ]; then
-    trap stopXvfb EXIT
-    startXvfb
+    exec ./build/with_xvfb "$0" "$@"
 fi
 ./build/bench/bench_driver "$PWD/build/kestrovalim_camera" "$PWD/build/bench/bench_bare_loop" \
     "$PWD/build/bench/libframe_probe.so" "$@"

@@ -1,6 +1,9 @@
 #include "render/placements.h"
 
-#include "math/precise.h"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "math/rounded.h"
 
 const Vec3 instancePositions[placementCount] = {
     {0.0f, 0.0f, 0.0f},
@@ -34,4 +37,22 @@ Mat4 placementModel(unsigned i, float clock)
     const float angle = clock + phase;
     const Mat4 rotation = mat4Rotate(angle, instanceAxes[i], mat4Identity());
     return mat4Translate(instancePositions[i], rotation);
+}
+
+void drawPlacements(const ShaderProgram& program, GLint modelLocation, const QuadMesh& quad,
+                    const CubeMesh& cube, int showCubes)
+{
+    GLsizei indexCount = 6;
+    if (showCubes == 0) {
+        glBindVertexArray(quad.vertexArray);
+    } else {
+        glBindVertexArray(cube.vertexArray);
+        indexCount = 36;
+    }
+    for (unsigned i = 0; i < placementCount; ++i) {
+        // Read per placement, so each sees a slightly later time than the last.
+        const float t = static_cast<float>(glfwGetTime());
+        program.setMat4(modelLocation, placementModel(i, t));
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    }
 }

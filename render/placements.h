@@ -1,7 +1,11 @@
 #pragma once
 
+#include <glad/gl.h>
+
 #include "math/mat4.h"
 #include "math/vec3.h"
+#include "render/meshes.h"
+#include "render/shader_program.h"
 
 constexpr unsigned placementCount = 10;
 
@@ -13,3 +17,9 @@ extern const Vec3 instanceAxes[placementCount];
 // T(position) * R(clock + i * 20 degrees, axis): one radian per second of
 // the clock, each copy 20 degrees ahead of the one before it.
 Mat4 placementModel(unsigned i, float clock);
+
+// Draws the ten placements of the quad (showCubes 0) or the cube (any other
+// value), each after uploading its own model matrix to modelLocation. The
+// program must be current. The chosen vertex array is left bound.
+void drawPlacements(const ShaderProgram& program, GLint modelLocation, const QuadMesh& quad,
+                    const CubeMesh& cube, int showCubes);

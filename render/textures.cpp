@@ -5,7 +5,7 @@
 
 #include <stb/stb_image.h>
 
-#include "render/image_decode.h"
+#include "image/decode_image.h"
 #include "render/regular_file.h"
 
 SceneTextures createSceneTextures(const ShaderProgram& program)

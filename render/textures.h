@@ -3,6 +3,7 @@
 #include <glad/gl.h>
 
 #include "render/shader_program.h"
+#include "render/texture_files.h"
 
 // The two textures the shaders sample: texture1 on unit 0, texture2 on unit 1.
 // Never deleted; they go with the GL context.
@@ -10,9 +11,6 @@ struct SceneTextures {
     GLuint texture1Id;
     GLuint texture2Id;
 };
-
-constexpr const char* texture1Path = "resources/image_icon1.jpg";
-constexpr const char* texture2Path = "resources/image_icon2_w_transparency.png";
 
 // Loads both images (each reports its own failure), then points the samplers
 // at units 0 and 1, leaving the program current.

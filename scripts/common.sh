@@ -1,5 +1,5 @@
-# Shared by run.sh and test.sh: the Debian packages the project needs, and a
-# private Xvfb for machines without a screen. Sourced, not run.
+# Shared by the project's scripts: the Debian packages it needs and the way
+# it builds. Sourced, not run. (A private Xvfb comes from build/with_xvfb.)
 
 kestrovalim_packages=(
     cmake make g++                       # the build
@@ -62,33 +62,5 @@ buildProject() {
         cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
     else
         cmake --build "$dir" -j "$(nproc)"
-    fi
-}
-
-# Starts Xvfb on a free display and exports DISPLAY; stopXvfb ends it.
-xvfbPid=""
-startXvfb() {
-    local numberFile
-    numberFile=$(mktemp)
-    Xvfb -displayfd 9 -noreset -nolisten tcp -screen 0 1024x768x24 9>"$numberFile" >/dev/null 2>&1 &
-    xvfbPid=$!
-    local tries=0
-    while [ ! -s "$numberFile" ]; do
-        if ! kill -0 "$xvfbPid" 2>/dev/null || [ "$tries" -ge 200 ]; then
-            echo "Xvfb did not start; check that the xvfb package is installed." >&2
-            exit 1
-        fi
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-    export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
-    rm -f "$numberFile"
-}
-
-stopXvfb() {
-    if [ -n "$xvfbPid" ]; then
-        kill "$xvfbPid" 2>/dev/null || true
-        wait "$xvfbPid" 2>/dev/null || true
-        xvfbPid=""
     fi
 }

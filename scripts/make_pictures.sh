@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 ensurePackages "${kestrovalim_packages[@]}"
-buildProject kestrovalim_camera viewer_snapshot
-trap stopXvfb EXIT
-startXvfb
+buildProject kestrovalim_camera viewer_snapshot with_xvfb
+if [ -z "${DISPLAY:-}" ]; then
+    exec ./build/with_xvfb "$0" "$@"
+fi
 mkdir -p docs
 
 # picture NAME [viewer_snapshot options...]

@@ -57,13 +57,10 @@ buildForWindows() {
 }
 
 # The zip a Windows user unpacks and double-clicks: the .exe beside the
-# shader files and resources/, all in one folder.
+# shader files and resources/, all in one folder, as CMake installs them.
 packWindowsZip() {
-    local stage="$windowsDir/package/kestrovalim-camera"
     rm -rf "$windowsDir/package"
-    mkdir -p "$stage/resources"
-    cp "$windowsDir/kestrovalim_camera.exe" Kestrovalim_Camera_shader.vs Kestrovalim_Camera_shader.fs "$stage/"
-    cp resources/image_icon1.jpg resources/image_icon2_w_transparency.png "$stage/resources/"
+    cmake --install "$windowsDir" --prefix "$windowsDir/package/kestrovalim-camera" >/dev/null
     rm -f "$windowsDir/kestrovalim-camera-windows.zip"
     (cd "$windowsDir/package" && cmake -E tar cf ../kestrovalim-camera-windows.zip --format=zip kestrovalim-camera)
 }
@@ -94,8 +91,7 @@ runWindowsStage() {
     buildGlfwForWindows
     buildForWindows
     packWindowsZip
-    trap 'stopWine; stopXvfb' EXIT
-    startXvfb
+    trap stopWine EXIT
     prepareWine
 
     echo "The GL-free tests, built for Windows, under Wine:"

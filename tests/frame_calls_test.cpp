@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
-#include "app/module_state.h"
+#include "app/app_state.h"
 #include "math/mat4.h"
 #include "render/placements.h"
 #include "support/gl_call_log.h"
@@ -94,8 +94,8 @@ struct ViewerFrames : testing::Test {
     {
         deleteMeshes(quad, cube);
         delete program;
-        toggles = AppToggles{};
-        camera = CameraState{};
+        app.toggles = AppToggles{};
+        app.camera = CameraState{};
         ASSERT_EQ(chdir(startDir.c_str()), 0);
     }
 
@@ -103,7 +103,8 @@ struct ViewerFrames : testing::Test {
     std::vector<GlCall> recordFrame()
     {
         startRecordingGlCalls();
-        drawFrame(testWindow(), *program, quad, cube, textures);
+        updateFrame(testWindow());
+        drawFrame(*program, quad, cube, textures);
         glfwSwapBuffers(testWindow());
         glfwPollEvents();
         return stopRecordingGlCalls();
@@ -174,28 +175,28 @@ TEST_F(ViewerFrames, EachFrameMakesExactlyTheStatedCalls)
 
 TEST_F(ViewerFrames, TogglesShowInTheNextFramesCalls)
 {
-    toggles.wireframeHeld = true;
-    toggles.showCubes = 1;
-    toggles.renderingType = 3;
+    app.toggles.wireframeHeld = true;
+    app.toggles.showCubes = 1;
+    app.toggles.renderingType = 3;
     EXPECT_EQ(described(recordFrame()), expectedFrame(GL_LINE, 3, cube.vertexArray, 36));
-    toggles.wireframeHeld = false;
-    toggles.showCubes = 0;
+    app.toggles.wireframeHeld = false;
+    app.toggles.showCubes = 0;
     EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 3, quad.vertexArray, 6));
-    toggles.showCubes = 2; // any value but 0 draws the cubes
+    app.toggles.showCubes = 2; // any value but 0 draws the cubes
     EXPECT_EQ(described(recordFrame()), expectedFrame(GL_FILL, 3, cube.vertexArray, 36));
 }
 
 TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
 {
-    camera.position = {0.5f, -1.0f, 4.0f};
-    camera.fieldOfView = 30.0f;
+    app.camera.position = {0.5f, -1.0f, 4.0f};
+    app.camera.fieldOfView = 30.0f;
     const std::vector<GlCall> calls = recordFrame();
     std::vector<const GlCall*> uploads;
     for (const GlCall& c : calls) {
         if (c.name == "glUniformMatrix4fv") uploads.push_back(&c);
     }
     ASSERT_EQ(uploads.size(), 12u);
-    const Mat4 view = mat4LookAt(camera.position, camera.front, camera.up);
+    const Mat4 view = mat4LookAt(app.camera.position, app.camera.front, app.camera.up);
     const Mat4 projection = mat4Perspective(30.0f);
     for (int e = 0; e < 16; ++e) {
         EXPECT_EQ(uploads[0]->matrix[e], view.m[e]) << "view element " << e;
@@ -212,7 +213,7 @@ TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
         const double now = glfwGetTime();
         bool matched = false;
         // The clock read for this placement lies between the frame's start and now.
-        for (double t = frameClock.lastFrameTime; t <= now + 1e-3 && !matched; t += 1e-4) {
+        for (double t = app.frameClock.lastFrameTime; t <= now + 1e-3 && !matched; t += 1e-4) {
             const Mat4 model = placementModel(i, static_cast<float>(t));
             matched = std::abs(trace - (double(model.m[0]) + model.m[5] + model.m[10])) < 1e-3;
         }
@@ -223,11 +224,11 @@ TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
 TEST_F(ViewerFrames, FrameClockMeasuresTheTimeBetweenFrames)
 {
     recordFrame();
-    const float first = frameClock.lastFrameTime;
+    const float first = app.frameClock.lastFrameTime;
     recordFrame();
-    EXPECT_EQ(frameClock.deltaTime, frameClock.lastFrameTime - first);
-    EXPECT_GT(frameClock.lastFrameTime, first);
-    EXPECT_LE(frameClock.lastFrameTime, static_cast<float>(glfwGetTime()));
+    EXPECT_EQ(app.frameClock.deltaTime, app.frameClock.lastFrameTime - first);
+    EXPECT_GT(app.frameClock.lastFrameTime, first);
+    EXPECT_LE(app.frameClock.lastFrameTime, static_cast<float>(glfwGetTime()));
 }
 
 TEST_F(ViewerFrames, AnArrowKeyMovesByThisFramesDeltaTime)
@@ -240,14 +241,14 @@ TEST_F(ViewerFrames, AnArrowKeyMovesByThisFramesDeltaTime)
     waitForClockToPass(0.01);
     recordFrame();
     waitForClockToPass(0.08);
-    const Vec3 before = camera.position;
+    const Vec3 before = app.camera.position;
     recordFrame();
     sendKeyToWindow(testWindow(), "Up", false);
     ASSERT_TRUE(pollUntilKeyIs(GLFW_KEY_UP, GLFW_RELEASE));
     // Looking along -z: z = speed x -1 + z, with speed = deltaTime x 4.5.
-    EXPECT_GT(frameClock.deltaTime, 0.08f);
-    EXPECT_EQ(camera.position.z, (frameClock.deltaTime * 4.5f) * -1.0f + before.z);
-    EXPECT_EQ(camera.position.x, before.x);
+    EXPECT_GT(app.frameClock.deltaTime, 0.08f);
+    EXPECT_EQ(app.camera.position.z, (app.frameClock.deltaTime * 4.5f) * -1.0f + before.z);
+    EXPECT_EQ(app.camera.position.x, before.x);
 }
 
 TEST_F(ViewerFrames, ShutdownDeletesEachMeshObjectInOrder)

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
-#include "render/image_decode.h"
-#include "render/jpeg_check.h"
-#include "render/png_chunks.h"
+#include "image/decode_image.h"
+#include "image/jpeg_check.h"
+#include "image/png_chunks.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
 
@@ -130,7 +130,7 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
     // Legal PNG, but the decoder would copy the first empty chunk's zero
     // bytes to a buffer it has not allocated yet.
     const std::vector<unsigned char> pixels = patternPixels(7, 5, 4);
-    const std::string png = encodePng(7, 5, 8, 6, pixels);
+    const std::string png = writePng(7, 5, 4, pixels);
     const struct {
         const char* layout;
         bool loads;
@@ -168,7 +168,7 @@ TEST(ImageDecode, TheFuzzersFindingsAreRefused)
 
 TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
 {
-    const std::string small = encodePng(20, 10, 8, 6, patternPixels(20, 10, 4));
+    const std::string small = writePng(20, 10, 4, patternPixels(20, 10, 4));
     DecodedImage image = decodeImage(data(small), small.size(), 4, 20);
     EXPECT_NE(image.pixels, nullptr) << "a side equal to the limit is fine";
     EXPECT_EQ(image.width, 20);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "math/vec3.h"
-#include "render/mesh_tables.h"
 #include "render/meshes.h"
 
 namespace {

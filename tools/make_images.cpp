@@ -1,13 +1,15 @@
 // Draws the viewer's two images, the same bytes on every run:
 //   image_icon1.jpg                 512x512 RGB: a kestrel-wing emblem on a dusk gradient
 //   image_icon2_w_transparency.png  512x512 RGBA: a star and a fading ring over clear space
-// Usage: make_images OUTPUT_DIR
+// Usage: make_images ROOT_DIR   (writes ROOT_DIR/resources/...)
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
+
+#include "render/texture_files.h"
 
 namespace {
 
@@ -98,14 +100,14 @@ std::vector<unsigned char> drawImage(Pixel pixel, int channels)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ROOT_DIR\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
     const std::vector<unsigned char> first = drawImage(firstImagePixel, 3);
     const std::vector<unsigned char> second = drawImage(secondImagePixel, 4);
-    const std::string firstPath = dir + "/image_icon1.jpg";
-    const std::string secondPath = dir + "/image_icon2_w_transparency.png";
+    const std::string firstPath = dir + "/" + texture1Path;
+    const std::string secondPath = dir + "/" + texture2Path;
     if (stbi_write_jpg(firstPath.c_str(), size, size, 3, first.data(), 92) == 0 ||
         stbi_write_png(secondPath.c_str(), size, size, 4, second.data(), size * 4) == 0) {
         std::fprintf(stderr, "cannot write the images into %s\n", dir.c_str());

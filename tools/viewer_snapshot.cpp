@@ -11,6 +11,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "app/viewer_settings.h"
 #include "tools/x_window.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Cannot connect to the X display; is DISPLAY set?\n");
         return 1;
     }
-    const Window window = waitForWindowNamed(display, "Kestrovalim_Camera", 60.0);
+    const Window window = waitForWindowNamed(display, windowTitle, 60.0);
     if (window == 0) {
         std::fprintf(stderr, "The viewer's window did not appear within a minute.\n");
         return 1;
@@ -71,12 +72,12 @@ int main(int argc, char** argv)
     }
     if (!hold.empty()) sendKey(display, hold.c_str(), true);
     pauseFor(after);
-    const std::vector<unsigned char> rgb = readWindowRgb(display, window, 800, 600);
+    const std::vector<unsigned char> rgb = readWindowRgb(display, window, windowWidth, windowHeight);
     if (!hold.empty()) sendKey(display, hold.c_str(), false);
     sendKey(display, "Escape", true);
     sendKey(display, "Escape", false);
     XCloseDisplay(display);
-    if (rgb.empty() || stbi_write_png(output.c_str(), 800, 600, 3, rgb.data(), 800 * 3) == 0) {
+    if (rgb.empty() || stbi_write_png(output.c_str(), windowWidth, windowHeight, 3, rgb.data(), windowWidth * 3) == 0) {
         std::fprintf(stderr, "Could not save the picture to %s\n", output.c_str());
         return 1;
     }

@@ -5,7 +5,7 @@
 
 #include <stb/stb_image.h>
 
-#include "render/image_decode.h"
+#include "image/decode_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

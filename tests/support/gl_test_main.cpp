@@ -10,7 +10,7 @@
 
 #include "app/viewer_window.h"
 #include "support/gl_window.h"
-#include "support/xvfb_server.h"
+#include "tools/xvfb_server.h"
 
 namespace {
 

@@ -118,42 +118,25 @@ std::string withDataChunks(const std::string& png, const std::string& layout)
     return out + after;
 }
 
-std::string encodeJpeg(int width, int height, int channels, const std::vector<unsigned char>& pixels)
+std::string writePng(int width, int height, int channels, const std::vector<unsigned char>& pixels)
+{
+    std::string out;
+    stbi_write_png_to_func(appendToString, &out, width, height, channels, pixels.data(), width * channels);
+    return out;
+}
+
+std::string writeJpeg(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
     std::string out;
     stbi_write_jpg_to_func(appendToString, &out, width, height, channels, pixels.data(), 95);
     return out;
 }
 
-std::string encodeBmp(int width, int height, const std::vector<unsigned char>& rgb)
+std::string writeBmp(int width, int height, const std::vector<unsigned char>& rgb)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto imageBytes = static_cast<std::uint32_t>(rowBytes * height);
-    std::string bmp = "BM";
-    putLittleEndian(bmp, 54 + imageBytes, 4);
-    putLittleEndian(bmp, 0, 4);
-    putLittleEndian(bmp, 54, 4);
-    putLittleEndian(bmp, 40, 4);
-    putLittleEndian(bmp, static_cast<std::uint32_t>(width), 4);
-    putLittleEndian(bmp, static_cast<std::uint32_t>(height), 4);
-    putLittleEndian(bmp, 1, 2);
-    putLittleEndian(bmp, 24, 2);
-    putLittleEndian(bmp, 0, 4);
-    putLittleEndian(bmp, imageBytes, 4);
-    putLittleEndian(bmp, 2835, 4);
-    putLittleEndian(bmp, 2835, 4);
-    putLittleEndian(bmp, 0, 4);
-    putLittleEndian(bmp, 0, 4);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = &rgb[static_cast<size_t>(3 * (y * width + x))];
-            bmp += static_cast<char>(p[2]);
-            bmp += static_cast<char>(p[1]);
-            bmp += static_cast<char>(p[0]);
-        }
-        bmp += std::string(static_cast<size_t>(rowBytes - width * 3), '\0');
-    }
-    return bmp;
+    std::string out;
+    stbi_write_bmp_to_func(appendToString, &out, width, height, 3, rgb.data());
+    return out;
 }
 
 std::string tinyGif()

@@ -253,50 +253,50 @@ Screenshot captureWindow(ViewerSession& session)
     return shot;
 }
 
+namespace {
+
+// Red 0.2, green and blue 0.3, as 8-bit values give or take rounding.
+bool clearColourPixel(const unsigned char* p)
+{
+    return std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 77) <= 2 && std::abs(p[2] - 77) <= 2;
+}
+
+} // namespace
+
 bool isClearColour(const Screenshot& shot, int x, int y)
 {
     if (shot.rgb.empty()) {
         return false;
     }
-    const unsigned char* p = &shot.rgb[3 * (static_cast<size_t>(y) * static_cast<size_t>(shot.width) +
-                                            static_cast<size_t>(x))];
-    // Red 0.2, green and blue 0.3, as 8-bit values give or take rounding.
-    return std::abs(p[0] - 51) <= 2 && std::abs(p[1] - 77) <= 2 && std::abs(p[2] - 77) <= 2;
+    return clearColourPixel(&shot.rgb[3 * (static_cast<size_t>(y) * static_cast<size_t>(shot.width) +
+                                           static_cast<size_t>(x))]);
+}
+
+double fractionWhere(const Screenshot& shot, bool (*pixelMatches)(const unsigned char* rgb))
+{
+    if (shot.rgb.empty()) {
+        return -1.0;
+    }
+    size_t matching = 0;
+    for (size_t i = 0; i < shot.rgb.size(); i += 3) {
+        matching += pixelMatches(&shot.rgb[i]) ? 1 : 0;
+    }
+    return static_cast<double>(matching) / static_cast<double>(shot.rgb.size() / 3);
 }
 
 double coveredFraction(const Screenshot& shot)
 {
-    if (shot.rgb.empty()) {
-        return -1.0;
-    }
-    size_t covered = 0;
-    const size_t pixels = shot.rgb.size() / 3;
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            covered += isClearColour(shot, x, y) ? 0 : 1;
-    return static_cast<double>(covered) / static_cast<double>(pixels);
+    return fractionWhere(shot, [](const unsigned char* p) { return !clearColourPixel(p); });
 }
 
 double redFraction(const Screenshot& shot)
 {
-    if (shot.rgb.empty()) {
-        return -1.0;
-    }
-    size_t red = 0;
-    for (size_t i = 0; i < shot.rgb.size(); i += 3)
-        red += (shot.rgb[i] > 200 && shot.rgb[i + 1] < 60 && shot.rgb[i + 2] < 60) ? 1 : 0;
-    return static_cast<double>(red) / static_cast<double>(shot.rgb.size() / 3);
+    return fractionWhere(shot, [](const unsigned char* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; });
 }
 
 double darkFraction(const Screenshot& shot)
 {
-    if (shot.rgb.empty()) {
-        return -1.0;
-    }
-    size_t dark = 0;
-    for (size_t i = 0; i < shot.rgb.size(); i += 3)
-        dark += (shot.rgb[i] < 45 && shot.rgb[i + 1] < 45 && shot.rgb[i + 2] < 70) ? 1 : 0;
-    return static_cast<double>(dark) / static_cast<double>(shot.rgb.size() / 3);
+    return fractionWhere(shot, [](const unsigned char* p) { return p[0] < 45 && p[1] < 45 && p[2] < 70; });
 }
 
 bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,

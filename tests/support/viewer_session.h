@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include "support/xvfb_server.h"
+#include "tools/xvfb_server.h"
 
 // The real viewer executable, started in a scratch working directory on a
 // private Xvfb and driven with real X input events (XTest).
@@ -82,6 +82,8 @@ void scrollWheel(ViewerSession& session, int clicks);
 void closeWithWindowButton(ViewerSession& session);
 
 Screenshot captureWindow(ViewerSession& session);
+// The share of pixels for which pixelMatches(rgb) holds; -1 for no picture.
+double fractionWhere(const Screenshot& shot, bool (*pixelMatches)(const unsigned char* rgb));
 // The share of pixels that are not the clear colour.
 double coveredFraction(const Screenshot& shot);
 bool isClearColour(const Screenshot& shot, int x, int y);

@@ -1,6 +1,6 @@
-#include "app/camera_controls.h"
+#include "app/camera_rules.h"
 
-#include "math/precise.h"
+#include "math/rounded.h"
 
 void turnCamera(CameraState& camera, double xpos, double ypos)
 {
@@ -24,9 +24,9 @@ void turnCamera(CameraState& camera, double xpos, double ypos)
         camera.pitch = -pitchLimit;
     }
 
-    const float cosPitch = preciseCos(camera.pitch);
-    const Vec3 direction = {preciseCos(camera.yaw) * cosPitch, preciseSin(camera.pitch),
-                            preciseSin(camera.yaw) * cosPitch};
+    const float cosPitch = roundedCos(camera.pitch);
+    const Vec3 direction = {roundedCos(camera.yaw) * cosPitch, roundedSin(camera.pitch),
+                            roundedSin(camera.yaw) * cosPitch};
     camera.front = vec3Normalize(direction);
 }
 
@@ -46,10 +46,10 @@ void moveCamera(CameraState& camera, float deltaTime, MovementKeys keys)
     const float speed = deltaTime * movementSpeed;
     Vec3& p = camera.position;
     const Vec3 f = camera.front;
-    if (keys.up) {
+    if (keys.forward) {
         p = {speed * f.x + p.x, speed * f.y + p.y, speed * f.z + p.z};
     }
-    if (keys.down) {
+    if (keys.back) {
         p = {p.x - speed * f.x, p.y - speed * f.y, p.z - speed * f.z};
     }
     if (keys.left) {

@@ -7,8 +7,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "app/camera_controls.h"
-#include "app/key_toggles.h"
+#include "app/camera_rules.h"
+#include "app/input.h"
 #include "support/stated_maths.h"
 
 namespace {

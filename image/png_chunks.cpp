@@ -1,4 +1,4 @@
-#include "render/png_chunks.h"
+#include "image/png_chunks.h"
 
 #include <cstdint>
 #include <cstring>

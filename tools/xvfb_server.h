@@ -4,7 +4,8 @@
 
 #include <sys/types.h>
 
-// A private X server, so that tests neither need a screen nor share one.
+// A private X server, so that the tests and scripts neither need a screen
+// nor share one.
 struct XvfbServer {
     pid_t pid = -1;
     std::string display; // ":N"

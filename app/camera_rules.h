@@ -4,14 +4,10 @@
 
 // The camera rules, free of GLFW so that they can run without a window.
 
-constexpr float pitchLimit = 1.553f;  // a little under 89 degrees
-constexpr float movementSpeed = 4.5f; // world units per second
-constexpr float minFieldOfView = 1.0f;
-constexpr float maxFieldOfView = 120.0f;
-
+// The arrow keys held this frame: forward and back along front, and sideways.
 struct MovementKeys {
-    bool up = false;
-    bool down = false;
+    bool forward = false;
+    bool back = false;
     bool left = false;
     bool right = false;
 };

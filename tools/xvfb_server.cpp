@@ -1,4 +1,4 @@
-#include "support/xvfb_server.h"
+#include "tools/xvfb_server.h"
 
 #include <csignal>
 #include <stdexcept>
@@ -21,13 +21,15 @@ XvfbServer startXvfb()
     }
     if (pid == 0) {
         close(fds[0]);
-        // Dies with the test, and keeps none of the test's output streams
-        // open, so that a crashed test cannot leave its runner waiting.
+        // Dies with its starter, and keeps none of its output streams open,
+        // so that a crashed test cannot leave its runner waiting.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);
         dup2(devNull, 1);
         dup2(devNull, 2);
+        // A sanitizer's preload is for the programs under test, not the server.
+        unsetenv("LD_PRELOAD");
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
                "0", "1024x768x24", static_cast<char*>(nullptr));

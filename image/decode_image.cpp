@@ -1,12 +1,12 @@
-#include "render/image_decode.h"
+#include "image/decode_image.h"
 
 #include <climits>
 #include <vector>
 
 #include <stb/stb_image.h>
 
-#include "render/jpeg_check.h"
-#include "render/png_chunks.h"
+#include "image/jpeg_check.h"
+#include "image/png_chunks.h"
 
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {

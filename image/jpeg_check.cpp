@@ -1,4 +1,4 @@
-#include "render/jpeg_check.h"
+#include "image/jpeg_check.h"
 
 namespace {
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "app/app_state.h"
+
 struct GLFWwindow;
+
+// The key table: looks at the key first and runs at most one rule. Only the
+// exact press and release actions match, so key repeats change nothing.
+// Returns true when the key asks the window to close.
+bool applyKey(AppToggles& toggles, int key, int action);
 
 // The three GLFW handlers, installed at start-up; thin wrappers around the
 // camera and key rules acting on the shared module-level state.

@@ -1,5 +1,0 @@
-#include "app/module_state.h"
-
-CameraState camera;
-AppToggles toggles;
-FrameClock frameClock;

@@ -4,17 +4,29 @@
 #   ./test.sh --sanitize  the whole suite under AddressSanitizer and UBSan, in build-sanitize/
 #   ./test.sh --clang     the whole tree built with clang, warnings as errors in CI, in build-clang/
 #   ./test.sh --windows   the Windows build: its tests and the real .exe under Wine, and its zip
+#   ./test.sh --driver softpipe   any of these on Mesa's softpipe (exactly GL 3.3, and slow)
+#                                 instead of llvmpipe
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
+usage="Usage: ./test.sh [--sanitize | --clang | --windows] [--driver llvmpipe | softpipe]"
 mode=normal
-for arg in "$@"; do
-    case "$arg" in
-        --sanitize | --clang | --windows) mode=${arg#--} ;;
-        *) echo "Unknown option '$arg'. Usage: ./test.sh [--sanitize | --clang | --windows]" >&2; exit 2 ;;
+driver=llvmpipe
+while [ "$#" -gt 0 ]; do
+    case "$1" in
+        --sanitize | --clang | --windows) mode=${1#--}; shift ;;
+        --driver)
+            case "${2:-}" in
+                llvmpipe | softpipe) driver=$2; shift 2 ;;
+                *) echo "--driver takes llvmpipe or softpipe. $usage" >&2; exit 2 ;;
+            esac
+            ;;
+        *) echo "Unknown option '$1'. $usage" >&2; exit 2 ;;
     esac
 done
+# Mesa's software drivers; the GL tests check that the one asked for answered.
+export GALLIUM_DRIVER=$driver
 
 ensurePackages "${kestrovalim_packages[@]}"
 

@@ -24,13 +24,6 @@ int countLines(const std::string& text)
     return lines;
 }
 
-bool cornersAreClearColour(const Screenshot& shot)
-{
-    return isClearColour(shot, 0, 0) && isClearColour(shot, shot.width - 1, 0) &&
-           isClearColour(shot, 0, shot.height - 1) &&
-           isClearColour(shot, shot.width - 1, shot.height - 1);
-}
-
 } // namespace
 
 TEST_F(Viewer, NormalStartPrintsTheVersionAloneAndShowsTheScene)

@@ -17,13 +17,6 @@ struct WindowsViewer : testing::Test {
     void TearDown() override { endViewerSession(session); }
 };
 
-bool cornersAreClearColour(const Screenshot& shot)
-{
-    return isClearColour(shot, 0, 0) && isClearColour(shot, shot.width - 1, 0) &&
-           isClearColour(shot, 0, shot.height - 1) &&
-           isClearColour(shot, shot.width - 1, shot.height - 1);
-}
-
 } // namespace
 
 TEST_F(WindowsViewer, ShowsTheSceneAnswersRAndEndsOnEscapeAfterOneLine)

@@ -103,6 +103,15 @@ void sendRelativeMotion(Display* display, int dx, int dy)
     XSync(display, False);
 }
 
+bool pointerIsAt(Display* display, Window window, int x, int y)
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask) != 0 &&
+           windowX == x && windowY == y;
+}
+
 void sendWheel(Display* display, int clicks)
 {
     const unsigned button = clicks > 0 ? 4 : 5;

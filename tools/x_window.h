@@ -22,6 +22,8 @@ Window findCanvas(Display* display, Window window, int width, int height);
 // Keys by X keysym name ("Escape", "Up", "p").
 void sendKey(Display* display, const char* keyName, bool press);
 void sendRelativeMotion(Display* display, int dx, int dy);
+// Whether the pointer stands at (x, y) in the window's coordinates.
+bool pointerIsAt(Display* display, Window window, int x, int y);
 // Positive clicks scroll forward (button 4), negative back (button 5).
 void sendWheel(Display* display, int clicks);
 

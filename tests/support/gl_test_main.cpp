@@ -2,6 +2,7 @@
 // 3.3 core context for the whole run, on DISPLAY or on a private Xvfb.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -44,6 +45,14 @@ int main(int argc, char** argv)
     glfwMakeContextCurrent(window);
     if (gladLoadGL(glfwGetProcAddress) == 0) {
         std::fprintf(stderr, "The GL loader failed\n");
+        return 1;
+    }
+    // Which driver answered, so that a run meant for one cannot pass on another.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("GL driver: %s, %s\n", renderer, reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    const char* asked = std::getenv("GALLIUM_DRIVER");
+    if (asked != nullptr && std::string(renderer).rfind(asked, 0) != 0) {
+        std::fprintf(stderr, "GALLIUM_DRIVER asks for %s, but %s answered\n", asked, renderer);
         return 1;
     }
     const int result = RUN_ALL_TESTS();

@@ -204,15 +204,17 @@ void releaseKey(ViewerSession& session, const char* keyName)
 
 void tapKey(ViewerSession& session, const char* keyName)
 {
+    // A press and its release read in one poll still count as a press.
     pressKey(session, keyName);
-    pause(30);
     releaseKey(session, keyName);
 }
 
 void moveMouse(ViewerSession& session, int dx, int dy)
 {
-    // The viewer keeps the pointer at the window's centre; a single move of
-    // more than about 290 units would be cut at the window's edge.
+    // With the cursor disabled the viewer puts the pointer back at its
+    // window's centre each time it has read a motion. Each step waits for
+    // that before the next, so that however slow the frames, no step runs
+    // into the window's edge before the viewer has taken the one before.
     const int step = 150;
     while (dx != 0 || dy != 0) {
         const int sx = dx > step ? step : (dx < -step ? -step : dx);
@@ -220,7 +222,13 @@ void moveMouse(ViewerSession& session, int dx, int dy)
         sendRelativeMotion(session.display, sx, sy);
         dx -= sx;
         dy -= sy;
-        pause(10);
+        const Clock::time_point start = Clock::now();
+        while (!pointerIsAt(session.display, session.canvas, 400, 300)) {
+            if (secondsSince(start) > 60.0) {
+                throw std::runtime_error("the viewer did not take a pointer motion within a minute");
+            }
+            pause(2);
+        }
     }
 }
 
@@ -270,6 +278,13 @@ bool isClearColour(const Screenshot& shot, int x, int y)
     }
     return clearColourPixel(&shot.rgb[3 * (static_cast<size_t>(y) * static_cast<size_t>(shot.width) +
                                            static_cast<size_t>(x))]);
+}
+
+bool cornersAreClearColour(const Screenshot& shot)
+{
+    return isClearColour(shot, 0, 0) && isClearColour(shot, shot.width - 1, 0) &&
+           isClearColour(shot, 0, shot.height - 1) &&
+           isClearColour(shot, shot.width - 1, shot.height - 1);
 }
 
 double fractionWhere(const Screenshot& shot, bool (*pixelMatches)(const unsigned char* rgb))

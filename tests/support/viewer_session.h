@@ -87,6 +87,7 @@ double fractionWhere(const Screenshot& shot, bool (*pixelMatches)(const unsigned
 // The share of pixels that are not the clear colour.
 double coveredFraction(const Screenshot& shot);
 bool isClearColour(const Screenshot& shot, int x, int y);
+bool cornersAreClearColour(const Screenshot& shot);
 // The share of strongly red pixels (the quad's red corner in vertex colours).
 double redFraction(const Screenshot& shot);
 // The share of very dark pixels (the first image's emblem; vertex colours

@@ -229,6 +229,8 @@ TEST(Zoom, FieldOfViewStaysWithinOneAndOneHundredTwenty)
         {1.0f, 1e9, 1.0f},      {120.0f, -1e9, 120.0f},
         // yoffset is rounded first: 118.5000004 is 118.5 in single precision.
         {120.0f, 118.5000004, 1.5f},
+        // Just inside the bounds nothing is clamped.
+        {110.0f, -9.5, 119.5f}, {2.0f, 0.75, 1.25f},
     };
     for (const auto& c : cases) {
         CameraState camera;

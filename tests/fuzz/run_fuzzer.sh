@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the image decoding fuzzer with clang and libFuzzer and runs it.
 #   tests/fuzz/run_fuzzer.sh [SECONDS [LIBFUZZER OPTIONS...]]   (60 seconds by default)
-# e.g. tests/fuzz/run_fuzzer.sh 600 -fork=4 -ignore_crashes=1 to collect every finding.
+# Wide, on 8 worker processes that carry on past a finding and collect them all:
+#   tests/fuzz/run_fuzzer.sh 900 -fork=8 -ignore_crashes=1
 # FUZZ_SANITIZER=memory builds with MemorySanitizer instead of ASan and UBSan,
 # to catch reads of bytes the decoder never wrote.
-# Findings land in build/fuzz/findings/; the corpus grows in build/fuzz/corpus/.
+# Findings land in build/fuzz/SANITIZER/findings/; the corpus grows in
+# build/fuzz/SANITIZER/corpus/ (SANITIZER is address or memory), so the two
+# can run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -14,9 +17,10 @@ if [ -z "$clang" ]; then
     echo "clang++ is needed: apt-get install clang-14 libclang-rt-14-dev" >&2
     exit 1
 fi
-out=build/fuzz
+sanitizer=${FUZZ_SANITIZER:-address}
+out=build/fuzz/$sanitizer
 mkdir -p "$out/corpus" "$out/findings"
-case "${FUZZ_SANITIZER:-address}" in
+case "$sanitizer" in
     address) sanitizers=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined) ;;
     memory) sanitizers=(-fsanitize=fuzzer,memory -fsanitize-memory-track-origins) ;;
     *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;

@@ -9,40 +9,53 @@
 
 namespace {
 
-Window findBelow(Display* display, Window parent, const std::string& name)
+std::vector<Window> childrenOf(Display* display, Window parent)
 {
     Window root = 0, grandparent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* windowName = nullptr;
-        if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-            XWindowAttributes attributes;
-            if (name == windowName && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(windowName);
-        }
-        if (found == 0) {
-            found = findBelow(display, children[i], name);
-        }
-    }
-    if (children != nullptr) {
+    std::vector<Window> list;
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) != 0 && children != nullptr) {
+        list.assign(children, children + count);
         XFree(children);
     }
-    return found;
+    return list;
+}
+
+bool isViewableAndNamed(Display* display, Window window, const std::string& name)
+{
+    char* windowName = nullptr;
+    if (XFetchName(display, window, &windowName) == 0 || windowName == nullptr) {
+        return false;
+    }
+    XWindowAttributes attributes;
+    const bool matches = name == windowName && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                         attributes.map_state == IsViewable;
+    XFree(windowName);
+    return matches;
+}
+
+// The first window below parent, depth first, for which matches holds.
+template <typename Matches>
+Window findBelow(Display* display, Window parent, Matches matches)
+{
+    for (const Window child : childrenOf(display, parent)) {
+        if (matches(child)) {
+            return child;
+        }
+        if (const Window found = findBelow(display, child, matches)) {
+            return found;
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
 Window findWindowNamed(Display* display, const std::string& name)
 {
-    return findBelow(display, DefaultRootWindow(display), name);
+    return findBelow(display, DefaultRootWindow(display),
+                     [&](Window window) { return isViewableAndNamed(display, window, name); });
 }
 
 Window waitForWindowNamed(Display* display, const std::string& name, double seconds)
@@ -64,27 +77,12 @@ void focusWindow(Display* display, Window window)
 
 Window findCanvas(Display* display, Window window, int width, int height)
 {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) == 0) {
-        return 0;
-    }
-    if (attributes.width == width && attributes.height == height) {
-        return window;
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        found = findCanvas(display, children[i], width, height);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
+    const auto hasTheSize = [&](Window candidate) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, candidate, &attributes) != 0 && attributes.width == width &&
+               attributes.height == height;
+    };
+    return hasTheSize(window) ? window : findBelow(display, window, hasTheSize);
 }
 
 void sendKey(Display* display, const char* keyName, bool press)

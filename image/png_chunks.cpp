@@ -45,7 +45,9 @@ bool withoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
         return false;
     }
     bool anyEmpty = false;
-    forEachChunk(bytes, size, [&](std::size_t at, std::size_t) { anyEmpty = anyEmpty || isEmptyDataChunk(bytes + at); });
+    forEachChunk(bytes, size, [&](std::size_t at, std::size_t) {
+        anyEmpty = anyEmpty || isEmptyDataChunk(bytes + at);
+    });
     if (!anyEmpty) {
         return false;
     }

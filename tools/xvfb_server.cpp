@@ -5,11 +5,30 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-XvfbServer startXvfb()
+namespace {
+
+// Ends the server: politely, and at once if it has not gone within seconds.
+void endServer(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 500; ++waited) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// One attempt: the server's pid and display number, or an empty number when
+// it did not report itself ready within the deadline.
+XvfbServer tryStartXvfb(int readySeconds)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -39,23 +58,35 @@ XvfbServer startXvfb()
     // Xvfb writes the display number once it is ready for clients.
     std::string number;
     char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+    pollfd ready{fds[0], POLLIN, 0};
+    while (poll(&ready, 1, readySeconds * 1000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
         number += c;
     }
     close(fds[0]);
     if (number.empty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        throw std::runtime_error("Xvfb did not start: install it with apt-get install xvfb");
+        endServer(pid);
     }
-    return XvfbServer{pid, ":" + number};
+    return XvfbServer{pid, number.empty() ? "" : ":" + number};
+}
+
+} // namespace
+
+XvfbServer startXvfb()
+{
+    // A server that neither starts nor fails is tried again, a few times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const XvfbServer server = tryStartXvfb(30);
+        if (!server.display.empty()) {
+            return server;
+        }
+    }
+    throw std::runtime_error("Xvfb did not start: install it with apt-get install xvfb");
 }
 
 void stopXvfb(XvfbServer& server)
 {
     if (server.pid > 0) {
-        kill(server.pid, SIGTERM);
-        waitpid(server.pid, nullptr, 0);
+        endServer(server.pid);
         server.pid = -1;
     }
 }

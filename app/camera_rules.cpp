@@ -1,6 +1,6 @@
 #include "app/camera_rules.h"
 
-#include "math/rounded.h"
+#include "math/rounded_to_float.h"
 
 void turnCamera(CameraState& camera, double xpos, double ypos)
 {
@@ -24,9 +24,9 @@ void turnCamera(CameraState& camera, double xpos, double ypos)
         camera.pitch = -pitchLimit;
     }
 
-    const float cosPitch = roundedCos(camera.pitch);
-    const Vec3 direction = {roundedCos(camera.yaw) * cosPitch, roundedSin(camera.pitch),
-                            roundedSin(camera.yaw) * cosPitch};
+    const float cosPitch = cosRoundedToFloat(camera.pitch);
+    const Vec3 direction = {cosRoundedToFloat(camera.yaw) * cosPitch, sinRoundedToFloat(camera.pitch),
+                            sinRoundedToFloat(camera.yaw) * cosPitch};
     camera.front = vec3Normalize(direction);
 }
 

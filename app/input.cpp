@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/camera_rules.h"
 
-bool applyKey(AppToggles& toggles, int key, int action)
+bool applyKeyRequestsClose(AppToggles& toggles, int key, int action)
 {
     switch (key) {
     case GLFW_KEY_ESCAPE:
@@ -38,7 +38,7 @@ bool applyKey(AppToggles& toggles, int key, int action)
 
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
-    if (applyKey(app.toggles, key, action)) {
+    if (applyKeyRequestsClose(app.toggles, key, action)) {
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 }

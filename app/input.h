@@ -7,7 +7,7 @@ struct GLFWwindow;
 // The key table: looks at the key first and runs at most one rule. Only the
 // exact press and release actions match, so key repeats change nothing.
 // Returns true when the key asks the window to close.
-bool applyKey(AppToggles& toggles, int key, int action);
+bool applyKeyRequestsClose(AppToggles& toggles, int key, int action);
 
 // The three GLFW handlers, installed at start-up; thin wrappers around the
 // camera and key rules acting on the shared module-level state.

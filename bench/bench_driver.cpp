@@ -24,6 +24,7 @@ extern "C" {
 #include "bench/frame_probe.h"
 }
 #include "app/viewer_settings.h"
+#include "tools/x_input.h"
 #include "tools/x_window.h"
 
 namespace {

@@ -1,8 +1,7 @@
 # Generates the OpenGL 3.3 core loader into the build tree with the glad 2
 # generator and wraps it in a static library. The generator is the `glad`
 # program (Debian's python3-glad) or the Python module that `pip install
-# glad2` gives (`python3 -m glad`). With DEBUG set the loader is built with
-# glad's call wrappers, so a test can record every GL call the viewer makes.
+# glad2` gives (`python3 -m glad`).
 find_program(GLAD_EXECUTABLE glad)
 if(GLAD_EXECUTABLE)
     set(KESTROVALIM_GLAD_COMMAND "${GLAD_EXECUTABLE}")
@@ -22,16 +21,11 @@ if(NOT KESTROVALIM_GLAD_COMMAND)
 endif()
 
 function(add_glad_loader target)
-    cmake_parse_arguments(ARG "DEBUG" "" "" ${ARGN})
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}")
-    set(flags "")
-    if(ARG_DEBUG)
-        set(flags --debug)
-    endif()
     add_custom_command(
         OUTPUT "${dir}/src/gl.c" "${dir}/include/glad/gl.h" "${dir}/include/KHR/khrplatform.h"
         COMMAND ${KESTROVALIM_GLAD_COMMAND} --api gl:core=3.3 --extensions= --out-path "${dir}"
-                --reproducible --quiet c ${flags}
+                --reproducible --quiet c
         COMMENT "Generating the OpenGL loader (${target})"
         VERBATIM)
     add_library(${target} STATIC "${dir}/src/gl.c")

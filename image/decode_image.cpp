@@ -1,12 +1,14 @@
 #include "image/decode_image.h"
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include <stb/stb_image.h>
 
 #include "image/jpeg_check.h"
 #include "image/png_chunks.h"
+#include "io/regular_file.h"
 
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {
@@ -18,7 +20,7 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
         return image;
     }
     std::vector<unsigned char> withoutEmptyChunks;
-    if (withoutEmptyPngDataChunks(bytes, size, withoutEmptyChunks)) {
+    if (copiedWithoutEmptyPngDataChunks(bytes, size, withoutEmptyChunks)) {
         bytes = withoutEmptyChunks.data();
         size = withoutEmptyChunks.size();
     }
@@ -40,6 +42,23 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
         freeDecodedImage(image);
     }
     return image;
+}
+
+DecodedImage decodeImageFile(const char* path, int channels, int maxSide)
+{
+    const FileContents file = readRegularFile(path, maxImageFileBytes(maxSide));
+    if (!file.opened || !file.refusal.empty()) {
+        return DecodedImage{nullptr, 0, 0};
+    }
+    return decodeImage(file.bytes.data(), file.bytes.size(), channels, maxSide);
+}
+
+std::size_t maxImageFileBytes(int maxSide)
+{
+    const std::uint64_t side = maxSide > 0 ? static_cast<std::uint64_t>(maxSide) : 0;
+    const std::uint64_t raw = side * (side * 4 + 1);
+    const std::uint64_t bound = raw + raw / 100 + (1u << 20);
+    return static_cast<std::size_t>(bound < INT_MAX ? bound : INT_MAX);
 }
 
 void freeDecodedImage(DecodedImage& image)

@@ -17,4 +17,14 @@ struct DecodedImage {
 // converted to the channel count asked for (3 or 4). Honours the decoder's
 // vertical-flip setting.
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide);
+// The same, read from a file first: a regular file of at most
+// maxImageFileBytes(maxSide), read without blocking. Null pixels when the
+// file cannot be read or its image is refused.
+DecodedImage decodeImageFile(const char* path, int channels, int maxSide);
 void freeDecodedImage(DecodedImage& image);
+
+// The largest image file worth reading: one that could still hold a
+// maxSide x maxSide RGBA image stored without compression (a filter byte
+// per row, a hundredth for the containers' framing, 1 MiB for metadata),
+// and never more than the decoder takes (it counts bytes in an int).
+std::size_t maxImageFileBytes(int maxSide);

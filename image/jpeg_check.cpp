@@ -29,7 +29,7 @@ struct TablesSeen {
 // Each table: a class/id byte, 16 code counts, then that many symbols. Read
 // the way the decoder reads them: table after table while the segment's
 // length lasts, the last one running on past the segment if its counts say so.
-bool defineTables(TablesSeen& seen, const unsigned char* bytes, std::size_t size, std::size_t at,
+bool tablesDefinedSoundly(TablesSeen& seen, const unsigned char* bytes, std::size_t size, std::size_t at,
                   std::size_t length)
 {
     long remaining = static_cast<long>(length);
@@ -75,7 +75,7 @@ bool scanTablesDefined(const TablesSeen& seen, const unsigned char* bytes, std::
 
 // From the start of entropy-coded data to the next marker that is neither a
 // stuffed zero, a fill byte nor a restart.
-std::size_t skipEntropyData(const unsigned char* bytes, std::size_t size, std::size_t at)
+std::size_t endOfEntropyData(const unsigned char* bytes, std::size_t size, std::size_t at)
 {
     while (at + 1 < size) {
         const unsigned char next = bytes[at + 1];
@@ -131,7 +131,7 @@ bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
         if (marker == progressiveFrame) {
             seen.progressive = true;
         }
-        if (marker == defineHuffmanTables && !defineTables(seen, bytes, size, at + 2, length - 2)) {
+        if (marker == defineHuffmanTables && !tablesDefinedSoundly(seen, bytes, size, at + 2, length - 2)) {
             return false;
         }
         if (marker == startOfScan && !scanTablesDefined(seen, bytes, size, at + 2)) {
@@ -139,7 +139,7 @@ bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
         }
         at += length;
         if (marker == startOfScan) {
-            at = skipEntropyData(bytes, size, at);
+            at = endOfEntropyData(bytes, size, at);
         }
     }
     return true;

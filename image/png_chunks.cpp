@@ -21,7 +21,7 @@ bool isEmptyDataChunk(const unsigned char* chunk)
 // Calls visit(offset, chunkSize) for each whole chunk after the signature
 // and returns where the run of whole chunks ends.
 template <typename Visit>
-std::size_t forEachChunk(const unsigned char* bytes, std::size_t size, Visit visit)
+std::size_t endOfWholeChunks(const unsigned char* bytes, std::size_t size, Visit visit)
 {
     std::size_t at = sizeof signature;
     while (size - at >= 12) {
@@ -38,21 +38,21 @@ std::size_t forEachChunk(const unsigned char* bytes, std::size_t size, Visit vis
 
 } // namespace
 
-bool withoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
+bool copiedWithoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
                                std::vector<unsigned char>& out)
 {
     if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0) {
         return false;
     }
     bool anyEmpty = false;
-    forEachChunk(bytes, size, [&](std::size_t at, std::size_t) {
+    endOfWholeChunks(bytes, size, [&](std::size_t at, std::size_t) {
         anyEmpty = anyEmpty || isEmptyDataChunk(bytes + at);
     });
     if (!anyEmpty) {
         return false;
     }
     out.assign(bytes, bytes + sizeof signature);
-    const std::size_t end = forEachChunk(bytes, size, [&](std::size_t at, std::size_t chunkSize) {
+    const std::size_t end = endOfWholeChunks(bytes, size, [&](std::size_t at, std::size_t chunkSize) {
         if (!isEmptyDataChunk(bytes + at)) {
             out.insert(out.end(), bytes + at, bytes + at + chunkSize);
         }

@@ -9,5 +9,5 @@
 // chunks, fills out with the same file less those chunks and returns true;
 // the decoder does not check CRCs, and every other byte stays as it was.
 // Anything that is not a well-formed run of chunks is copied as it stands.
-bool withoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
+bool copiedWithoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
                                std::vector<unsigned char>& out);

@@ -1,6 +1,6 @@
 #include "math/mat4.h"
 
-#include "math/rounded.h"
+#include "math/rounded_to_float.h"
 
 Mat4 mat4Identity()
 {
@@ -12,8 +12,8 @@ Mat4 mat4Identity()
 
 Mat4 mat4Rotate(float angle, Vec3 axis, const Mat4& m)
 {
-    const float c = roundedCos(angle);
-    const float s = roundedSin(angle);
+    const float c = cosRoundedToFloat(angle);
+    const float s = sinRoundedToFloat(angle);
     const float t = 1.0f - c;
     const float x = axis.x;
     const float y = axis.y;
@@ -60,7 +60,7 @@ Mat4 mat4LookAt(Vec3 eye, Vec3 front, Vec3 up)
 Mat4 mat4Perspective(float fieldOfView)
 {
     const float half = (fieldOfView * degreesToRadians) * 0.5f;
-    const float f = 1.0f / roundedTan(half);
+    const float f = 1.0f / tanRoundedToFloat(half);
     // The 800x600 window's ratio to six decimals, and near 0.1 / far 100.
     const float aspect = 1.333333f;
     const float depthScale = -1.002002f;

@@ -1,6 +1,6 @@
 #include "math/vec3.h"
 
-#include "math/rounded.h"
+#include "math/rounded_to_float.h"
 
 Vec3 vec3Cross(Vec3 a, Vec3 b)
 {
@@ -15,6 +15,6 @@ float vec3Dot(Vec3 a, Vec3 b)
 Vec3 vec3Normalize(Vec3 v)
 {
     const float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
-    const float k = 1.0f / roundedSqrt(s);
+    const float k = 1.0f / sqrtRoundedToFloat(s);
     return {v.x * k, v.y * k, v.z * k};
 }

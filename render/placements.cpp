@@ -3,7 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "math/rounded.h"
+#include "math/rounded_to_float.h"
 
 const Vec3 instancePositions[placementCount] = {
     {0.0f, 0.0f, 0.0f},

@@ -2,37 +2,31 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <utility>
 
-#include "render/regular_file.h"
+#include "io/regular_file.h"
 
 namespace {
 
-// A FIFO, a device or a directory named as a shader file, or a file of
-// absurd size, fails the way a file that cannot be opened does.
-void refuseUnreadable(const char* path)
-{
-    const std::string refusal = refusalOf(path, maxShaderSourceBytes);
-    if (!refusal.empty()) {
-        throw std::ios_base::failure(std::string(path) + ": " + refusal);
-    }
-}
+// Far beyond any GLSL a driver would compile.
+constexpr std::size_t maxShaderSourceBytes = 16u << 20;
 
-// The file's text through its stream buffer, at most the bound: a file that
-// grows past it while read is refused too.
-void copyText(std::ifstream& file, std::stringstream& text)
+// The file's whole text. A file that cannot be opened fails through a file
+// stream, in the stream's own words; a FIFO, a device, a directory or a file
+// of absurd size fails with the same kind of failure, naming the file.
+std::string shaderSource(const char* path)
 {
-    char chunk[4096];
-    std::size_t total = 0;
-    std::streamsize count = 0;
-    while ((count = file.rdbuf()->sgetn(chunk, sizeof chunk)) > 0) {
-        total += static_cast<std::size_t>(count);
-        if (total > maxShaderSourceBytes) {
-            throw std::ios_base::failure("shader source longer than " +
-                                         std::to_string(maxShaderSourceBytes) + " bytes");
-        }
-        text.write(chunk, count);
+    const FileContents file = readRegularFile(path, maxShaderSourceBytes);
+    if (!file.opened) {
+        std::ifstream stream;
+        stream.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+        stream.open(path);
+        throw std::ios_base::failure(std::string(path) + ": cannot be opened");
     }
+    if (!file.refusal.empty()) {
+        throw std::ios_base::failure(std::string(path) + ": " + file.refusal);
+    }
+    return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 } // namespace
@@ -41,26 +35,11 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath)
 {
     std::string vertexSource;
     std::string fragmentSource;
-    std::ifstream vertexFile;
-    std::ifstream fragmentFile;
-    vertexFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    fragmentFile.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
-        refuseUnreadable(vertexPath);
-        vertexFile.open(vertexPath);
-        refuseUnreadable(fragmentPath);
-        fragmentFile.open(fragmentPath);
-        // Copying through the buffer leaves the file streams' state alone at
-        // end of file, so only a failed open or close raises.
-        std::stringstream vertexStream;
-        std::stringstream fragmentStream;
-        copyText(vertexFile, vertexStream);
-        copyText(fragmentFile, fragmentStream);
-        vertexFile.close();
-        fragmentFile.close();
-        // Taken last, so a failure anywhere above leaves both sources empty.
-        vertexSource = vertexStream.str();
-        fragmentSource = fragmentStream.str();
+        // Both taken only when both are read: a failure leaves both empty.
+        std::string vertexRead = shaderSource(vertexPath);
+        fragmentSource = shaderSource(fragmentPath);
+        vertexSource = std::move(vertexRead);
     } catch (std::ios_base::failure& failure) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << failure.what() << std::endl;
     }

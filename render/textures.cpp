@@ -1,12 +1,10 @@
 #include "render/textures.h"
 
 #include <iostream>
-#include <vector>
 
 #include <stb/stb_image.h>
 
 #include "image/decode_image.h"
-#include "render/regular_file.h"
 
 SceneTextures createSceneTextures(const ShaderProgram& program)
 {
@@ -34,11 +32,7 @@ GLuint loadTexture(const char* path, GLenum pixelFormat, const char* failureMess
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     const int channels = pixelFormat == GL_RGBA ? 4 : 3;
-    std::vector<unsigned char> bytes;
-    DecodedImage image{nullptr, 0, 0};
-    if (readRegularFile(path, maxImageFileBytes(maxSide), bytes)) {
-        image = decodeImage(bytes.data(), bytes.size(), channels, maxSide);
-    }
+    DecodedImage image = decodeImageFile(path, channels, maxSide);
     if (image.pixels != nullptr) {
         // Rows are tightly packed; RGB rows of any width are not 4-byte aligned.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -12,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/viewer_settings.h"
+#include "tools/x_input.h"
 #include "tools/x_window.h"
 
 namespace {

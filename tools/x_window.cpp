@@ -1,11 +1,9 @@
 #include "tools/x_window.h"
 
 #include <chrono>
-#include <stdexcept>
 #include <thread>
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -85,38 +83,16 @@ Window findCanvas(Display* display, Window window, int width, int height)
     return hasTheSize(window) ? window : findBelow(display, window, hasTheSize);
 }
 
-void sendKey(Display* display, const char* keyName, bool press)
+void closeWindow(Display* display, Window window)
 {
-    const KeySym symbol = XStringToKeysym(keyName);
-    if (symbol == NoSymbol) {
-        throw std::runtime_error(std::string("unknown key ") + keyName);
-    }
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), press ? True : False, CurrentTime);
-    XSync(display, False);
-}
-
-void sendRelativeMotion(Display* display, int dx, int dy)
-{
-    XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
-    XSync(display, False);
-}
-
-bool pointerIsAt(Display* display, Window window, int x, int y)
-{
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned mask = 0;
-    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask) != 0 &&
-           windowX == x && windowY == y;
-}
-
-void sendWheel(Display* display, int clicks)
-{
-    const unsigned button = clicks > 0 ? 4 : 5;
-    for (int i = 0; i < (clicks > 0 ? clicks : -clicks); ++i) {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
 }
 

@@ -5,9 +5,9 @@
 
 #include <X11/Xlib.h>
 
-// Small helpers for driving a real window on an X server: find it, give it
-// focus, send it real input through XTest, and read back its pixels. Shared
-// by the tests, the picture tool and the benchmark.
+// Small helpers for a real window on an X server, with nothing but Xlib:
+// find it, give it focus, read back its pixels, ask it to close. Shared by
+// the tests, the tools and the benchmark; real input is in x_input.h.
 
 // The viewable window with this exact name, or 0.
 Window findWindowNamed(Display* display, const std::string& name);
@@ -19,13 +19,9 @@ void focusWindow(Display* display, Window window);
 // inside a frame of its own). 0 when there is none.
 Window findCanvas(Display* display, Window window, int width, int height);
 
-// Keys by X keysym name ("Escape", "Up", "p").
-void sendKey(Display* display, const char* keyName, bool press);
-void sendRelativeMotion(Display* display, int dx, int dy);
-// Whether the pointer stands at (x, y) in the window's coordinates.
-bool pointerIsAt(Display* display, Window window, int x, int y);
-// Positive clicks scroll forward (button 4), negative back (button 5).
-void sendWheel(Display* display, int clicks);
+// Asks the window to close, as a window manager does when its close button
+// is used (WM_DELETE_WINDOW).
+void closeWindow(Display* display, Window window);
 
 // The window's pixels as tightly packed RGB, top row first; empty on failure.
 std::vector<unsigned char> readWindowRgb(Display* display, Window window, int width, int height);

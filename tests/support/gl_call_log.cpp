@@ -1,7 +1,7 @@
 #include "support/gl_call_log.h"
 
-#include <cstdarg>
 #include <cstring>
+#include <type_traits>
 
 #include <glad/gl.h>
 
@@ -10,62 +10,96 @@ namespace {
 bool recording = false;
 std::vector<GlCall> calls;
 
-void recordCall(const char* name, GLADapiproc, int argCount, ...)
+template <typename T>
+void noteArgument(GlCall& call, int& next, T value)
+{
+    if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        if (next < 4) {
+            call.args[next++] = static_cast<long long>(value);
+        }
+    }
+    // Floats and other pointers are not looked at.
+}
+
+void noteArgument(GlCall& call, int& next, const void* pointer)
+{
+    // An offset into a bound buffer, as glDrawElements takes it.
+    if (next < 4) {
+        call.args[next++] = reinterpret_cast<long long>(pointer);
+    }
+}
+
+void noteArgument(GlCall& call, int&, const GLchar* text)
+{
+    if (text != nullptr) {
+        call.text = text;
+    }
+}
+
+void noteArgument(GlCall& call, int&, const GLfloat* values)
+{
+    if (call.name == "glUniformMatrix4fv") {
+        std::memcpy(call.matrix, values, sizeof call.matrix);
+    }
+}
+
+void noteArgument(GlCall& call, int&, const GLuint* names)
+{
+    if (call.name.rfind("glDelete", 0) == 0) {
+        call.deleted = *names;
+    }
+}
+
+template <typename... Args>
+void record(const char* name, Args... args)
 {
     if (!recording) {
         return;
     }
     GlCall call{name, {0, 0, 0, 0}, "", {}, 0};
-    va_list args;
-    va_start(args, argCount);
-    const std::string n = name;
-    // Small-integer arguments (enums, booleans, names) arrive promoted to int
-    // or unsigned; the calls read here take nothing wider before a pointer.
-    if (n == "glGetUniformLocation") {
-        call.args[0] = va_arg(args, unsigned);
-        call.text = va_arg(args, const char*);
-    } else if (n == "glUniformMatrix4fv") {
-        call.args[0] = va_arg(args, int);
-        call.args[1] = va_arg(args, int);
-        call.args[2] = va_arg(args, int);
-        std::memcpy(call.matrix, va_arg(args, const float*), sizeof call.matrix);
-    } else if (n == "glDrawElements") {
-        call.args[0] = va_arg(args, unsigned);
-        call.args[1] = va_arg(args, int);
-        call.args[2] = va_arg(args, unsigned);
-        call.args[3] = reinterpret_cast<long long>(va_arg(args, const void*));
-    } else if (n == "glDeleteVertexArrays" || n == "glDeleteBuffers" || n == "glDeleteTextures") {
-        call.args[0] = va_arg(args, int);
-        call.deleted = *va_arg(args, const unsigned*);
-    } else if (n == "glUniform1i" || n == "glBindTexture" || n == "glPolygonMode" ||
-               n == "glPixelStorei") {
-        call.args[0] = va_arg(args, int);
-        call.args[1] = va_arg(args, int);
-    } else if (n == "glTexParameteri") {
-        for (int i = 0; i < 3; ++i) call.args[i] = va_arg(args, int);
-    } else if (n == "glActiveTexture" || n == "glBindVertexArray" || n == "glUseProgram" ||
-               n == "glClear" || n == "glEnable") {
-        call.args[0] = va_arg(args, unsigned);
-    }
-    va_end(args);
+    int next = 0;
+    (noteArgument(call, next, args), ...);
+    static_cast<void>(next); // unread for a call without arguments
     calls.push_back(call);
 }
 
-// The default wrappers would query GL errors around every call; the viewer
-// never does, so the recording build must not either.
-void ignoreCall(void*, const char*, GLADapiproc, int, ...) {}
+// The loader's pointer for one function, swapped for a recording one.
+template <auto* Slot, typename Function = std::remove_pointer_t<decltype(Slot)>>
+struct Hook;
 
-// Installed before main, ahead of any GL call.
-const bool installed = [] {
-    gladSetGLPreCallback(recordCall);
-    gladSetGLPostCallback(ignoreCall);
-    return true;
-}();
+template <auto* Slot, typename Result, typename... Args>
+struct Hook<Slot, Result(GLAD_API_PTR*)(Args...)> {
+    static inline Result(GLAD_API_PTR* real)(Args...) = nullptr;
+    static inline const char* name = "";
+
+    static Result GLAD_API_PTR recorded(Args... args)
+    {
+        record(name, args...);
+        return real(args...);
+    }
+
+    static void install(const char* functionName)
+    {
+        if (*Slot != nullptr && *Slot != &recorded) {
+            name = functionName;
+            real = *Slot;
+            *Slot = &recorded;
+        }
+    }
+};
+
+void hookEveryFunction()
+{
+#define HOOK(function) Hook<&glad_##function>::install(#function);
+#include "gl_hooks.inc"
+#undef HOOK
+}
 
 } // namespace
 
 void startRecordingGlCalls()
 {
+    hookEveryFunction();
     calls.clear();
     recording = true;
 }

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-// Every GL call the viewer's code makes, recorded through the loader's debug
-// wrappers (the test build's loader is generated with them).
+// Every GL call made while recording, by the viewer's code or anyone's: each
+// of the loader's function pointers is swapped for one that notes the call
+// and passes it on, so the viewer runs its own, unchanged code.
 struct GlCall {
     std::string name;
     long long args[4];   // integer arguments, in order; pointers left out
@@ -13,5 +14,6 @@ struct GlCall {
     unsigned deleted;    // the name passed to glDelete*(1, &name)
 };
 
+// Needs the GL entry points loaded.
 void startRecordingGlCalls();
 std::vector<GlCall> stopRecordingGlCalls();

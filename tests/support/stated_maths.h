@@ -8,8 +8,8 @@
 // for the tests: any other order of rounding in the code shows as other bits.
 namespace stated {
 
-inline float roundedCos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
-inline float roundedSin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
+inline float cosRoundedToFloat(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+inline float sinRoundedToFloat(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 
 inline Vec3 cross(Vec3 a, Vec3 b)
 {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "support/scratch_files.h"
+#include "tools/x_input.h"
 #include "tools/x_window.h"
 
 namespace {

@@ -12,7 +12,7 @@ namespace stated {
 
 Mat4 rotate(float angle, Vec3 a, const Mat4& m)
 {
-    const float c = roundedCos(angle), s = roundedSin(angle), t = 1.0f - c;
+    const float c = cosRoundedToFloat(angle), s = sinRoundedToFloat(angle), t = 1.0f - c;
     const float r[3][3] = {{(a.x * a.x) * t + c, (a.x * a.y) * t - a.z * s, (a.x * a.z) * t + a.y * s},
                            {(a.x * a.y) * t + a.z * s, (a.y * a.y) * t + c, (a.y * a.z) * t - a.x * s},
                            {(a.x * a.z) * t - a.y * s, (a.y * a.z) * t + a.x * s, (a.z * a.z) * t + c}};

@@ -26,9 +26,9 @@ bool sameBits(Vec3 a, Vec3 b)
 // single-precision products, then normalised.
 Vec3 statedFront(float yaw, float pitch)
 {
-    const float cosPitch = stated::roundedCos(pitch);
-    return stated::normalize({stated::roundedCos(yaw) * cosPitch, stated::roundedSin(pitch),
-                              stated::roundedSin(yaw) * cosPitch});
+    const float cosPitch = stated::cosRoundedToFloat(pitch);
+    return stated::normalize({stated::cosRoundedToFloat(yaw) * cosPitch, stated::sinRoundedToFloat(pitch),
+                              stated::sinRoundedToFloat(yaw) * cosPitch});
 }
 
 float length(Vec3 v)
@@ -74,7 +74,7 @@ TEST(KeyTable, EachKeyAndActionRunsAtMostItsOwnRule)
     };
     for (const auto& c : cases) {
         AppToggles toggles = start;
-        EXPECT_EQ(applyKey(toggles, c.key, c.action), c.closes) << c.key << "/" << c.action;
+        EXPECT_EQ(applyKeyRequestsClose(toggles, c.key, c.action), c.closes) << c.key << "/" << c.action;
         EXPECT_EQ(toggles.wireframeHeld, c.expected.wireframeHeld) << c.key << "/" << c.action;
         EXPECT_EQ(toggles.showCubes, c.expected.showCubes) << c.key << "/" << c.action;
         EXPECT_EQ(toggles.renderingType, c.expected.renderingType) << c.key << "/" << c.action;
@@ -84,11 +84,11 @@ TEST(KeyTable, EachKeyAndActionRunsAtMostItsOwnRule)
 TEST(KeyTable, RepeatsOfAHeldKeyChangeNothing)
 {
     AppToggles toggles;
-    applyKey(toggles, GLFW_KEY_P, GLFW_PRESS);
-    for (int i = 0; i < 5; ++i) applyKey(toggles, GLFW_KEY_P, GLFW_REPEAT);
+    applyKeyRequestsClose(toggles, GLFW_KEY_P, GLFW_PRESS);
+    for (int i = 0; i < 5; ++i) applyKeyRequestsClose(toggles, GLFW_KEY_P, GLFW_REPEAT);
     EXPECT_TRUE(toggles.wireframeHeld);
-    applyKey(toggles, GLFW_KEY_R, GLFW_PRESS);
-    for (int i = 0; i < 5; ++i) applyKey(toggles, GLFW_KEY_R, GLFW_REPEAT);
+    applyKeyRequestsClose(toggles, GLFW_KEY_R, GLFW_PRESS);
+    for (int i = 0; i < 5; ++i) applyKeyRequestsClose(toggles, GLFW_KEY_R, GLFW_REPEAT);
     EXPECT_EQ(toggles.renderingType, 2);
 }
 
@@ -98,8 +98,8 @@ TEST(KeyTable, RCyclesOneTwoThreeAndSAlternates)
     const int types[] = {2, 3, 1, 2, 3, 1};
     const int meshes[] = {1, 0, 1, 0, 1, 0};
     for (int i = 0; i < 6; ++i) {
-        applyKey(toggles, GLFW_KEY_R, GLFW_PRESS);
-        applyKey(toggles, GLFW_KEY_S, GLFW_PRESS);
+        applyKeyRequestsClose(toggles, GLFW_KEY_R, GLFW_PRESS);
+        applyKeyRequestsClose(toggles, GLFW_KEY_S, GLFW_PRESS);
         EXPECT_EQ(toggles.renderingType, types[i]);
         EXPECT_EQ(toggles.showCubes, meshes[i]);
     }
@@ -108,8 +108,8 @@ TEST(KeyTable, RCyclesOneTwoThreeAndSAlternates)
 TEST(KeyTable, PPressedAndReleasedInOnePollLeavesWireframeOff)
 {
     AppToggles toggles;
-    applyKey(toggles, GLFW_KEY_P, GLFW_PRESS);
-    applyKey(toggles, GLFW_KEY_P, GLFW_RELEASE);
+    applyKeyRequestsClose(toggles, GLFW_KEY_P, GLFW_PRESS);
+    applyKeyRequestsClose(toggles, GLFW_KEY_P, GLFW_RELEASE);
     EXPECT_FALSE(toggles.wireframeHeld);
 }
 
@@ -342,7 +342,7 @@ TEST(Invariants, HoldAfterAStormOfEvents)
         case 0: turnCamera(camera, position(random), position(random)); break;
         case 1: turnCamera(camera, camera.lastCursorX + scroll(random), camera.lastCursorY + scroll(random)); break;
         case 2: zoomCamera(camera, scroll(random)); break;
-        case 3: applyKey(toggles, keys[pick(random)], pick(random) % 3); break;
+        case 3: applyKeyRequestsClose(toggles, keys[pick(random)], pick(random) % 3); break;
         default:
             moveCamera(camera, 0.01f, {pick(random) < 3, pick(random) < 3, pick(random) < 3, pick(random) < 3});
         }

@@ -141,7 +141,7 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
         SCOPED_TRACE(c.layout);
         const std::string file = withDataChunks(png, c.layout);
         std::vector<unsigned char> cleaned;
-        EXPECT_TRUE(withoutEmptyPngDataChunks(data(file), file.size(), cleaned));
+        EXPECT_TRUE(copiedWithoutEmptyPngDataChunks(data(file), file.size(), cleaned));
         DecodedImage image = decodeImage(data(file), file.size(), 4, 16384);
         ASSERT_EQ(image.pixels != nullptr, c.loads);
         if (c.loads) {
@@ -150,7 +150,7 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
         freeDecodedImage(image);
     }
     std::vector<unsigned char> untouched;
-    EXPECT_FALSE(withoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
+    EXPECT_FALSE(copiedWithoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
     // The finding itself, the project's second image with an empty IDAT first.
     const std::string finding = readFile(repo + "/tests/fixtures/fuzz/png_empty_first_idat.png");
     EXPECT_TRUE(decodes(finding, 4));
@@ -182,4 +182,15 @@ TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
     const std::string huge = encodePng(60000, 60000, 8, 6, patternPixels(2, 2, 4));
     EXPECT_FALSE(decodes(huge, 4));
     EXPECT_FALSE(decodes("", 3));
+}
+
+TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)
+{
+    // A 16384 x 16384 RGBA image stored without compression: 1 GiB of
+    // pixels and a filter byte per row.
+    EXPECT_GT(maxImageFileBytes(16384), 16384ull * (16384 * 4 + 1));
+    EXPECT_LT(maxImageFileBytes(16384), 2ull * 16384 * (16384 * 4 + 1));
+    // The decoder counts bytes in an int.
+    EXPECT_EQ(maxImageFileBytes(65536), 2147483647u);
+    EXPECT_GT(maxImageFileBytes(512), 512u * 512 * 4);
 }

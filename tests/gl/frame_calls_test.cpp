@@ -1,4 +1,4 @@
-// The GL calls of real frames, recorded through the loader's debug wrappers.
+// The GL calls of real frames, recorded by swapping the loader's pointers.
 #include <string>
 #include <vector>
 

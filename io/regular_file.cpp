@@ -1,4 +1,4 @@
-#include "render/regular_file.h"
+#include "io/regular_file.h"
 
 #include <climits>
 #include <cstdint>
@@ -53,47 +53,32 @@ std::string refusalOfOpenFile(int fd, std::size_t maxBytes, std::size_t& size)
 
 } // namespace
 
-std::size_t maxImageFileBytes(int maxSide)
+FileContents readRegularFile(const char* path, std::size_t maxBytes)
 {
-    const std::uint64_t side = maxSide > 0 ? static_cast<std::uint64_t>(maxSide) : 0;
-    const std::uint64_t raw = side * (side * 4 + 1);
-    const std::uint64_t bound = raw + raw / 100 + (1u << 20);
-    return static_cast<std::size_t>(bound < INT_MAX ? bound : INT_MAX);
-}
-
-std::string refusalOf(const char* path, std::size_t maxBytes)
-{
+    FileContents file;
     const int fd = openForReading(path);
     if (fd < 0) {
-        return ""; // absent or forbidden: the reader's own open reports it
+        return file;
     }
+    file.opened = true;
     std::size_t size = 0;
-    std::string refusal = refusalOfOpenFile(fd, maxBytes, size);
-    closeFile(fd);
-    return refusal;
-}
-
-bool readRegularFile(const char* path, std::size_t maxBytes, std::vector<unsigned char>& bytes)
-{
-    bytes.clear();
-    const int fd = openForReading(path);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t size = 0;
-    bool ok = refusalOfOpenFile(fd, maxBytes, size).empty();
-    if (ok) {
-        // One byte more than the size says, to catch a file that grows while
-        // it is read: that one is refused rather than read in part.
-        bytes.resize(size + 1);
+    file.refusal = refusalOfOpenFile(fd, maxBytes, size);
+    if (file.refusal.empty()) {
+        // One byte more than the size says, to catch a file that grows.
+        file.bytes.resize(size + 1);
         std::size_t filled = 0;
         long count = 0;
-        while (filled < bytes.size() && (count = readSome(fd, &bytes[filled], bytes.size() - filled)) > 0) {
+        while (filled < file.bytes.size() &&
+               (count = readSome(fd, &file.bytes[filled], file.bytes.size() - filled)) > 0) {
             filled += static_cast<std::size_t>(count);
         }
-        ok = count >= 0 && filled <= size;
-        bytes.resize(ok ? filled : 0);
+        if (count < 0) {
+            file.refusal = "cannot be read";
+        } else if (filled > size) {
+            file.refusal = "grew while it was read";
+        }
+        file.bytes.resize(file.refusal.empty() ? filled : 0);
     }
     closeFile(fd);
-    return ok;
+    return file;
 }

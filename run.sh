@@ -1,36 +1,61 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the viewer in the repo root,
-# where its shader files and resources/ live. On a machine with no display
-# it runs the viewer on a private virtual screen and saves a screenshot.
+# Installs what the viewer needs, builds it and starts it in the repository
+# root, where its shader files and resources/ live.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-ensurePackages "${kestrovalim_packages[@]}"
-buildProject kestrovalim_camera viewer_snapshot
+usage() {
+    cat <<'USAGE'
+Usage: ./run.sh [--help]
+  Installs the packages the viewer needs (only those missing), builds it in
+  build/ and starts it. Escape quits.
+  With no display (DISPLAY unset) it runs the viewer on a private Xvfb,
+  saves a screenshot to build/screenshot.png and closes the viewer.
+  Install and build output goes to build/build.log, shown when a step fails.
+USAGE
+}
+
+case "${1:-}" in
+    "") ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "Unknown option '$1'." >&2; usage >&2; exit 2 ;;
+esac
+
+useLog build/build.log
+headless=false
+[ -z "${DISPLAY:-}" ] && headless=true
+
+if $headless; then
+    ensurePackages "${viewerPackages[@]}" "${headlessPackages[@]}"
+else
+    ensurePackages "${viewerPackages[@]}"
+fi
+echo "Building the viewer in build/ (log: build/build.log)"
+buildProject kestrovalim_camera
 
 explainStatus() {
     if [ "$1" -eq 255 ]; then
-        echo "The viewer could not start: usually there is no display, or no OpenGL 3.3 core context. Check with: glxinfo -B" >&2
+        echo "The viewer could not start: usually there is no display, or no OpenGL 3.3 core context." >&2
+        echo "To see what the driver offers: apt-get install mesa-utils && glxinfo -B" >&2
     fi
 }
 
-if [ -n "${DISPLAY:-}" ]; then
+if ! $headless; then
     status=0
     ./build/kestrovalim_camera || status=$?
     explainStatus "$status"
     exit "$status"
 fi
 
-echo "There is no display (DISPLAY is not set): running the viewer on a private Xvfb for a few seconds and taking a screenshot."
-buildProject with_xvfb
+echo "There is no display (DISPLAY is not set): running the viewer on a private Xvfb for a few seconds."
+cmake -S tools/headless -B build/headless >>"$logFile" 2>&1 &&
+    cmake --build build/headless -j "$(nproc)" >>"$logFile" 2>&1 ||
+    failWithLog "Building the screenshot helper in build/headless/ failed."
 screenshot="$PWD/build/screenshot.png"
+rm -f "$screenshot"
 status=0
-./build/with_xvfb bash -c '
-    ./build/kestrovalim_camera &
-    viewer=$!
-    ./build/viewer_snapshot --after 3 "$1" || kill "$viewer" 2>/dev/null
-    wait "$viewer"' snapshot "$screenshot" || status=$?
+./build/headless/screenshot_run --after 3 "$screenshot" ./build/kestrovalim_camera || status=$?
 explainStatus "$status"
 if [ "$status" -ne 0 ] || [ ! -s "$screenshot" ]; then
     echo "The viewer did not run through on the virtual screen (status $status)." >&2

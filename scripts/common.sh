@@ -1,19 +1,45 @@
-# Shared by the project's scripts: the Debian packages it needs and the way
-# it builds. Sourced, not run. (A private Xvfb comes from build/with_xvfb.)
+# Shared by the project's scripts: the Debian packages each needs, the way
+# they install and build, and a log for what those print. Sourced, not run.
 
-kestrovalim_packages=(
+# Building and running the viewer.
+viewerPackages=(
     cmake make g++                       # the build
     libglfw3-dev python3-glad libstb-dev # window and input, GL loader, image decoder
     libgl1-mesa-dri libglx-mesa0         # OpenGL in software where there is no GPU
-    xvfb mesa-utils                      # a virtual screen; glxinfo to check the driver
-    libgtest-dev libx11-dev libxtst-dev  # the tests and their real X input
+)
+# Running it where there is no display: a private Xvfb and a screenshot.
+headlessPackages=(xvfb libx11-dev)
+# The tests, on top of the viewer's.
+testPackages=(
+    libgtest-dev                         # the test framework
+    xvfb libx11-dev libxtst-dev          # private X servers and real X input
     apitrace                             # GL call traces of the real viewer
 )
+
+# Where install and build output goes; shown only when something fails.
+logFile=build/build.log
+
+# useLog FILE: later output goes to FILE, started afresh.
+useLog() {
+    logFile=$1
+    mkdir -p "$(dirname "$logFile")"
+    : >"$logFile"
+}
+
+# failWithLog MESSAGE: says what failed, shows the log's tail and where the
+# whole log is, and stops.
+failWithLog() {
+    echo "$1" >&2
+    echo "--- the last lines of $logFile:" >&2
+    tail -n 40 "$logFile" >&2
+    echo "--- the whole log: $logFile" >&2
+    exit 1
+}
 
 # Installs whatever of the list is missing; nothing when all is there.
 #   ensurePackages [--no-install-recommends] PACKAGE...
 ensurePackages() {
-    local aptOptions=(-y -qq)
+    local aptOptions=(-y -q)
     if [ "${1:-}" = --no-install-recommends ]; then
         aptOptions+=(--no-install-recommends)
         shift
@@ -27,40 +53,59 @@ ensurePackages() {
     done
     [ "${#missing[@]}" -eq 0 ] && return 0
 
-    echo "Installing missing packages: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install "${aptOptions[@]}" "${missing[@]}"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo apt-get update -qq
-        sudo DEBIAN_FRONTEND=noninteractive apt-get install "${aptOptions[@]}" "${missing[@]}"
-    else
-        echo "These packages are missing and this user cannot install them. As root, run:" >&2
-        echo "  apt-get update && apt-get install ${aptOptions[*]} ${missing[*]}" >&2
-        exit 1
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "These packages are missing and this user cannot install them. As root, run:" >&2
+            echo "  apt-get update && apt-get install ${aptOptions[*]} ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
     fi
+    echo "Installing missing packages: ${missing[*]}"
+    {
+        "${sudo[@]}" apt-get update -q &&
+            "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install "${aptOptions[@]}" "${missing[@]}"
+    } >>"$logFile" 2>&1 || failWithLog "Installing ${missing[*]} failed."
 }
 
-# Configures a build tree once and builds it.
+# Configures a build tree and builds it, into the log.
 #   buildProject [--dir DIR] [--configure CMAKE_OPTION]... [TARGET...]
-# DIR is build/ by default; the options apply when the tree is first made.
+# DIR is build/ by default. Options not given keep what the tree has.
 buildProject() {
     local dir=build
-    local configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    local configure=()
     local targets=()
     while [ "$#" -gt 0 ]; do
         case "$1" in
             --dir) dir=$2; shift 2 ;;
             --configure) configure+=("$2"); shift 2 ;;
-            *) targets+=("$1"); shift ;;
+            *) targets+=(--target "$1"); shift ;;
         esac
     done
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" "${configure[@]}" >/dev/null
+    cmake -S . -B "$dir" "${configure[@]}" >>"$logFile" 2>&1 ||
+        failWithLog "Configuring the build in $dir/ failed."
+    cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >>"$logFile" 2>&1 ||
+        failWithLog "Building in $dir/ failed."
+}
+
+# Sums up a CTest run from its log: each failure with its output, then
+# CTest's own closing lines. Exits with the run's status when it failed.
+#   reportTests LOG STATUS
+reportTests() {
+    local log=$1 status=$2
+    # A failed test's block runs from its result line to the next result.
+    awk '
+        /^ *[0-9]+\/[0-9]+ Test +#/ { inFailure = ($0 !~ / Passed /) }
+        /^[0-9]+% tests passed/ { inFailure = 0 }
+        inFailure { print }
+    ' "$log"
+    if ! grep -E '^[0-9]+% tests passed' "$log"; then
+        failWithLog "The tests did not run to the end."
     fi
-    if [ "${#targets[@]}" -gt 0 ]; then
-        cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
-    else
-        cmake --build "$dir" -j "$(nproc)"
+    sed -n '/^The following tests FAILED:/,$p' "$log"
+    if [ "$status" -ne 0 ]; then
+        echo "Some tests failed; the whole log: $log" >&2
+        exit "$status"
     fi
 }

@@ -17,7 +17,7 @@ buildGlfwForWindows() {
     if [ -f "$glfwDir/install/lib/libglfw3.a" ]; then
         return 0
     fi
-    echo "Building GLFW for Windows from Debian's glfw3 source package"
+    echo "Downloading Debian's glfw3 source package to build GLFW for Windows (once; kept in $windowsDir/glfw/)"
     rm -rf "$glfwDir"
     mkdir -p "$glfwDir/apt/parts" "$glfwDir/apt/lists/partial" "$glfwDir/source"
     cat >"$glfwDir/apt/parts/debian-source.sources" <<SOURCES
@@ -29,38 +29,40 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
     local aptOptions=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$glfwDir/apt/parts"
                       -o "Dir::State::Lists=$glfwDir/apt/lists")
-    if ! apt-get "${aptOptions[@]}" update -qq ||
-       ! (cd "$glfwDir/source" && apt-get "${aptOptions[@]}" source --download-only -qq glfw3); then
-        echo "Could not fetch Debian's glfw3 source package; check the network and try again." >&2
-        exit 1
-    fi
+    # apt's own notices (it downloads unsandboxed as root) go to the log.
+    { apt-get "${aptOptions[@]}" update -q &&
+        (cd "$glfwDir/source" && apt-get "${aptOptions[@]}" source --download-only -q glfw3); } \
+        >>"$logFile" 2>&1 ||
+        failWithLog "Could not fetch Debian's glfw3 source package; check the network and try again."
     # apt has checked the files against the archive's signed index.
-    (cd "$glfwDir/source" && dpkg-source --no-check -x glfw3_*.dsc glfw3 >/dev/null)
-    cmake -S "$glfwDir/source/glfw3" -B "$glfwDir/build" \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$glfwDir/install" -DBUILD_SHARED_LIBS=OFF \
-        -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF >/dev/null
-    cmake --build "$glfwDir/build" -j "$(nproc)" >/dev/null
-    cmake --install "$glfwDir/build" >/dev/null
+    {
+        (cd "$glfwDir/source" && dpkg-source --no-check -x glfw3_*.dsc glfw3) &&
+            cmake -S "$glfwDir/source/glfw3" -B "$glfwDir/build" \
+                -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_INSTALL_PREFIX="$glfwDir/install" -DBUILD_SHARED_LIBS=OFF \
+                -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF &&
+            cmake --build "$glfwDir/build" -j "$(nproc)" &&
+            cmake --install "$glfwDir/build"
+    } >>"$logFile" 2>&1 || failWithLog "Building GLFW for Windows failed."
 }
 
 # The viewer, its GL-free tests and the image tool as Windows programs.
 buildForWindows() {
-    if [ ! -f "$windowsDir/CMakeCache.txt" ]; then
-        cmake -S . -B "$windowsDir" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-            -Dglfw3_DIR="$PWD/$windowsDir/glfw/install/lib/cmake/glfw3" \
-            -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
-            -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
-    fi
-    cmake --build "$windowsDir" -j "$(nproc)"
+    buildProject --dir "$windowsDir" --configure -DCMAKE_BUILD_TYPE=Release \
+        --configure -DKESTROVALIM_TESTS=ON \
+        --configure -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+        --configure -Dglfw3_DIR="$PWD/$windowsDir/glfw/install/lib/cmake/glfw3" \
+        --configure -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
+        --configure -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 }
 
 # The zip a Windows user unpacks and double-clicks: the .exe beside the
-# shader files and resources/, all in one folder, as CMake installs them.
+# shader files and resources/, all in one folder, as CMake installs them,
+# with the .exe stripped of its symbols.
 packWindowsZip() {
     rm -rf "$windowsDir/package"
-    cmake --install "$windowsDir" --prefix "$windowsDir/package/kestrovalim-camera" >/dev/null
+    cmake --install "$windowsDir" --prefix "$windowsDir/package/kestrovalim-camera" --strip >>"$logFile" 2>&1 ||
+        failWithLog "Installing the Windows build into $windowsDir/package/ failed."
     rm -f "$windowsDir/kestrovalim-camera-windows.zip"
     (cd "$windowsDir/package" && cmake -E tar cf ../kestrovalim-camera-windows.zip --format=zip kestrovalim-camera)
 }
@@ -87,17 +89,20 @@ stopWine() {
 
 runWindowsStage() {
     ensurePackages --no-install-recommends "${windowsPackages[@]}"
-    buildProject viewer_windows_e2e_test
+    echo "Building the viewer and its tests for Windows in $windowsDir/ (log: $logFile)"
+    buildProject --configure -DKESTROVALIM_TESTS=ON viewer_windows_e2e_test
     buildGlfwForWindows
     buildForWindows
     packWindowsZip
     trap stopWine EXIT
     prepareWine
 
-    echo "The GL-free tests, built for Windows, under Wine:"
-    ctest --test-dir "$windowsDir" --output-on-failure --timeout 300
+    echo "Running the GL-free tests, built for Windows, under Wine"
+    local status=0
+    ctest --test-dir "$windowsDir" --output-on-failure --timeout 300 >>"$logFile" 2>&1 || status=$?
+    reportTests "$logFile" "$status"
 
-    echo "The unpacked zip under Wine, end to end:"
+    echo "Running the unpacked zip under Wine, end to end"
     local unpacked
     unpacked=$(mktemp -d)
     (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$windowsDir/kestrovalim-camera-windows.zip")

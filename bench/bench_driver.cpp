@@ -256,6 +256,9 @@ void endurance(Display* display, const Options& options)
     }
     const Clock::time_point begin = Clock::now();
     const double total = options.longMinutes * 60.0;
+    std::fprintf(stderr, "endurance: %.1f minutes of mouse, wheel and key input, resident memory "
+                         "sampled every 5 s after 10 s of warm-up\n", options.longMinutes);
+    double nextReport = 60.0;
     std::vector<std::pair<double, long>> samples;
     double nextSample = 10.0; // after warm-up
     const char* keys[] = {"r", "s", "p"};
@@ -275,12 +278,19 @@ void endurance(Display* display, const Options& options)
             samples.emplace_back(now, statusKb(run.pid, "VmRSS"));
             nextSample += 5.0;
         }
+        if (now >= nextReport) {
+            std::fprintf(stderr, "endurance: %.0f of %.0f minutes, resident %ld KiB\n", now / 60.0,
+                         options.longMinutes, samples.empty() ? 0 : samples.back().second);
+            nextReport += 60.0;
+        }
         pauseFor(0.05);
     }
     const std::uint64_t frames = swaps(run);
-    const long peak = statusKb(run.pid, "VmHWM");
     const int status = finish(display, run);
-    if (samples.empty()) return;
+    if (samples.empty()) {
+        std::printf("\nEndurance: too short for a memory sample (the first comes after 10 s)\n");
+        return;
+    }
     long low = samples.front().second, high = low;
     for (const auto& s : samples) {
         low = std::min(low, s.second);
@@ -290,8 +300,8 @@ void endurance(Display* display, const Options& options)
                 options.longMinutes, static_cast<unsigned long long>(frames), tick, status);
     std::printf("  resident memory after warm-up: first %ld KiB, last %ld KiB, min %ld KiB, max %ld KiB\n",
                 samples.front().second, samples.back().second, low, high);
-    std::printf("  growth from first to last sample: %+ld KiB over %zu samples; peak %ld KiB\n",
-                samples.back().second - samples.front().second, samples.size(), peak);
+    std::printf("  growth from first to last sample: %+ld KiB over %zu samples; peak of the samples %ld KiB\n",
+                samples.back().second - samples.front().second, samples.size(), high);
 }
 
 } // namespace
@@ -359,6 +369,16 @@ int main(int argc, char** argv)
     }
     XCloseDisplay(display);
 
+    // A figure that was not taken reads so, never as a zero.
+    const auto cell = [](bool measured, double value, const char* format) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(measured ? text : "not measured");
+    };
+    const auto ir = [&](const Instructions& i, double value) {
+        return cell(i.frames > 0, i.frames > 0 ? value / static_cast<double>(i.frames) : 0.0, "%.0f");
+    };
+    const auto kb = [&](const char* kind) { return cell(peak[kind] > 0, static_cast<double>(peak[kind]), "%.0f"); };
     const double bareFps = median(fps["bare"]);
     const double bareStart = median(startup["bare"]);
     const auto perFrame = [](const Instructions& i, double v) { return i.frames > 0 ? v / i.frames : 0.0; };
@@ -377,23 +397,32 @@ int main(int argc, char** argv)
                 bareAllocs.ownAllocationsPerFrame);
     std::printf("%-44s %14.3f %14.3f %14.3f\n", "heap allocations per frame, whole process",
                 quadsAllocs.allocationsPerFrame, cubesAllocs.allocationsPerFrame, bareAllocs.allocationsPerFrame);
-    std::printf("%-44s %14.0f %14.0f %14.0f\n", "instructions per frame, own code",
-                perFrame(quadsIr, quadsIr.own), perFrame(cubesIr, cubesIr.own), perFrame(bareIr, bareIr.own));
-    std::printf("%-44s %14.0f %14.0f %14.0f\n", "instructions per frame, whole process",
-                perFrame(quadsIr, quadsIr.total), perFrame(cubesIr, cubesIr.total), perFrame(bareIr, bareIr.total));
-    const auto share = [](const Instructions& i) { return i.total > 0 ? 100.0 * i.own / i.total : 0.0; };
-    std::printf("%-44s %13.3f%% %13.3f%% %13.3f%%\n", "  own code's share of a frame", share(quadsIr),
-                share(cubesIr), share(bareIr));
-    const auto gapShare = [&](const Instructions& i) {
-        const double gap = perFrame(i, i.total) - perFrame(bareIr, bareIr.total);
-        return gap > 0 ? 100.0 * (perFrame(i, i.own) - perFrame(bareIr, bareIr.own)) / gap : 0.0;
+    std::printf("%-44s %14s %14s %14s\n", "instructions per frame, own code",
+                ir(quadsIr, quadsIr.own).c_str(), ir(cubesIr, cubesIr.own).c_str(), ir(bareIr, bareIr.own).c_str());
+    std::printf("%-44s %14s %14s %14s\n", "instructions per frame, whole process",
+                ir(quadsIr, quadsIr.total).c_str(), ir(cubesIr, cubesIr.total).c_str(),
+                ir(bareIr, bareIr.total).c_str());
+    const auto share = [&](const Instructions& i) {
+        return cell(i.total > 0, i.total > 0 ? 100.0 * i.own / i.total : 0.0, "%.3f%%");
     };
-    std::printf("%-44s %13.3f%% %13.3f%% %14s\n", "  own code's share of the gap to the floor",
-                gapShare(quadsIr), gapShare(cubesIr), "-");
-    std::printf("%-44s %14ld %14ld %14ld\n", "peak resident memory (KiB)", peak["quads"], peak["cubes"],
-                peak["bare"]);
-    std::printf("%-44s %14.3f %14.3f %14s\n", "  ratio to the bare loop",
-                static_cast<double>(peak["quads"]) / static_cast<double>(peak["bare"]),
-                static_cast<double>(peak["cubes"]) / static_cast<double>(peak["bare"]), "1");
+    std::printf("%-44s %14s %14s %14s\n", "  own code's share of a frame", share(quadsIr).c_str(),
+                share(cubesIr).c_str(), share(bareIr).c_str());
+    const auto gapShare = [&](const Instructions& i) {
+        const bool measured = i.frames > 0 && bareIr.frames > 0;
+        const double gap = measured ? perFrame(i, i.total) - perFrame(bareIr, bareIr.total) : 0.0;
+        return cell(measured && gap > 0,
+                    gap > 0 ? 100.0 * (perFrame(i, i.own) - perFrame(bareIr, bareIr.own)) / gap : 0.0, "%.3f%%");
+    };
+    std::printf("%-44s %14s %14s %14s\n", "  own code's share of the gap to the floor",
+                gapShare(quadsIr).c_str(), gapShare(cubesIr).c_str(), "-");
+    std::printf("%-44s %14s %14s %14s\n", "peak resident memory (KiB)", kb("quads").c_str(),
+                kb("cubes").c_str(), kb("bare").c_str());
+    const auto memoryRatio = [&](const char* kind) {
+        const bool measured = peak[kind] > 0 && peak["bare"] > 0;
+        return cell(measured, measured ? static_cast<double>(peak[kind]) / static_cast<double>(peak["bare"]) : 0.0,
+                    "%.3f");
+    };
+    std::printf("%-44s %14s %14s %14s\n", "  ratio to the bare loop", memoryRatio("quads").c_str(),
+                memoryRatio("cubes").c_str(), "1");
     return 0;
 }

@@ -9,10 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-ensurePackages "${kestrovalim_packages[@]}" valgrind
-buildProject kestrovalim_camera bench_bare_loop bench_driver frame_probe with_xvfb >/dev/null
+case "${1:-}" in
+    -h | --help) sed -n '2,7p' "$0" | cut -c3-; exit 0 ;;
+esac
+useLog build/bench.log
+ensurePackages "${viewerPackages[@]}" "${testPackages[@]}" valgrind
+buildProject --configure -DKESTROVALIM_TESTS=ON kestrovalim_camera bench_bare_loop bench_driver frame_probe with_xvfb
 if [ -z "${DISPLAY:-}" ]; then
-    exec ./build/with_xvfb "$0" "$@"
+    exec ./build/tools/with_xvfb "$0" "$@"
 fi
 ./build/bench/bench_driver "$PWD/build/kestrovalim_camera" "$PWD/build/bench/bench_bare_loop" \
     "$PWD/build/bench/libframe_probe.so" "$@"

@@ -9,7 +9,7 @@
 
 #include "app/camera_rules.h"
 #include "app/input.h"
-#include "support/stated_maths.h"
+#include "unit/expected_maths.h"
 
 namespace {
 
@@ -20,15 +20,6 @@ constexpr float limit = 1.553f;
 bool sameBits(Vec3 a, Vec3 b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// front from yaw and pitch as stated: rounded double cosines and sines,
-// single-precision products, then normalised.
-Vec3 statedFront(float yaw, float pitch)
-{
-    const float cosPitch = stated::cosRoundedToFloat(pitch);
-    return stated::normalize({stated::cosRoundedToFloat(yaw) * cosPitch, stated::sinRoundedToFloat(pitch),
-                              stated::sinRoundedToFloat(yaw) * cosPitch});
 }
 
 float length(Vec3 v)
@@ -175,23 +166,12 @@ TEST(MouseLook, DifferencesAreTakenInDoublePrecision)
 TEST(MouseLook, YawPitchAndFrontRoundAsStatedBitForBit)
 {
     // Through a yaw near 0, where cos is close to 1, and around the pitch limit.
-    const double path[][2] = {{400.0, 300.0}, {-2300.0, 300.0}, {-2299.0, 250.0}, {-2310.7, 123.4},
-                              {917.25, -640.5}, {917.25, -1200.0}, {3333.3, 2222.2}};
     CameraState camera;
-    float yaw = 4.712f, pitch = 0.0f;
-    double lastX = 400.0, lastY = 300.0;
-    for (const auto& p : path) {
-        turnCamera(camera, p[0], p[1]);
-        const float dx = static_cast<float>(p[0] - static_cast<double>(static_cast<float>(lastX)));
-        const float dy = static_cast<float>(static_cast<double>(static_cast<float>(lastY)) - p[1]);
-        lastX = p[0];
-        lastY = p[1];
-        yaw = yaw + dx * sensitivity;
-        pitch = pitch + dy * sensitivity;
-        pitch = pitch > limit ? limit : (pitch < -limit ? -limit : pitch);
-        EXPECT_EQ(camera.yaw, yaw) << p[0] << ", " << p[1];
-        EXPECT_EQ(camera.pitch, pitch) << p[0] << ", " << p[1];
-        EXPECT_TRUE(sameBits(camera.front, statedFront(yaw, pitch))) << p[0] << ", " << p[1];
+    for (const auto& row : expected::mouseLookRows) {
+        turnCamera(camera, row.x, row.y);
+        EXPECT_EQ(camera.yaw, row.yaw) << row.x << ", " << row.y;
+        EXPECT_EQ(camera.pitch, row.pitch) << row.x << ", " << row.y;
+        EXPECT_TRUE(sameBits(camera.front, row.front)) << row.x << ", " << row.y;
     }
 }
 
@@ -272,31 +252,13 @@ TEST(Flight, ArrowKeysMoveAtFourAndAHalfUnitsPerSecond)
 TEST(Flight, EachKeysStepRoundsAsStatedBitForBit)
 {
     // A pitched, turned camera: sideways steps stay horizontal and whole.
-    const Vec3 front = statedFront(0.3f, 0.9f);
-    const Vec3 start = {1.25f, -0.7f, 3.3f};
-    const float deltaTime = 0.0173f;
-    const float speed = deltaTime * 4.5f;
-    const Vec3 right = stated::normalize(stated::cross(front, {0.0f, 1.0f, 0.0f}));
-    const struct {
-        const char* what;
-        MovementKeys keys;
-        Vec3 expected;
-    } cases[] = {
-        {"up", {true, false, false, false},
-         {speed * front.x + start.x, speed * front.y + start.y, speed * front.z + start.z}},
-        {"down", {false, true, false, false},
-         {start.x - speed * front.x, start.y - speed * front.y, start.z - speed * front.z}},
-        {"left", {false, false, true, false},
-         {start.x - right.x * speed, start.y - right.y * speed, start.z - right.z * speed}},
-        {"right", {false, false, false, true},
-         {start.x + right.x * speed, start.y + right.y * speed, start.z + right.z * speed}},
-    };
-    for (const auto& c : cases) {
+    const Vec3 front = expected::flightFront;
+    for (const auto& row : expected::flightRows) {
         CameraState camera;
         camera.front = front;
-        camera.position = start;
-        moveCamera(camera, deltaTime, c.keys);
-        EXPECT_TRUE(sameBits(camera.position, c.expected)) << c.what;
+        camera.position = expected::flightStart;
+        moveCamera(camera, expected::flightDeltaTime, row.keys);
+        EXPECT_TRUE(sameBits(camera.position, row.position)) << row.key;
     }
     CameraState sideways;
     sideways.front = front;

@@ -9,6 +9,6 @@ trap 'rm -rf "$out"' EXIT
 mkdir "$out/resources"
 "$tool" "$out"
 if ! diff -r "$out/resources" "$repo/resources" >&2; then
-    echo "resources/ differs from what tools/make_images draws; rerun: build/make_images ." >&2
+    echo "resources/ differs from what tools/make_images draws; rerun: build/tools/make_images . (built by ./test.sh)" >&2
     exit 1
 fi

@@ -6,33 +6,8 @@
 #include "math/mat4.h"
 #include "math/vec3.h"
 #include "render/placements.h"
-#include "support/stated_maths.h"
+#include "unit/expected_maths.h"
 
-namespace stated {
-
-Mat4 rotate(float angle, Vec3 a, const Mat4& m)
-{
-    const float c = cosRoundedToFloat(angle), s = sinRoundedToFloat(angle), t = 1.0f - c;
-    const float r[3][3] = {{(a.x * a.x) * t + c, (a.x * a.y) * t - a.z * s, (a.x * a.z) * t + a.y * s},
-                           {(a.x * a.y) * t + a.z * s, (a.y * a.y) * t + c, (a.y * a.z) * t - a.x * s},
-                           {(a.x * a.z) * t - a.y * s, (a.y * a.z) * t + a.x * s, (a.z * a.z) * t + c}};
-    Mat4 out = m;
-    for (int i = 0; i < 3; ++i)
-        for (int col = 0; col < 4; ++col)
-            out.m[4 * i + col] = (r[i][0] * m.m[col] + r[i][1] * m.m[4 + col]) + r[i][2] * m.m[8 + col];
-    return out;
-}
-
-Mat4 translate(const float t[3], const Mat4& m)
-{
-    Mat4 out = m;
-    for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 4; ++col)
-            out.m[4 * r + col] = m.m[4 * r + col] + t[r] * m.m[12 + col];
-    return out;
-}
-
-} // namespace stated
 
 namespace {
 
@@ -118,11 +93,9 @@ TEST(Vec3, DotAndNormalizeRoundAsStated)
     EXPECT_EQ(vec3Dot({1e8f, -1e8f, 1.0f}, {1.0f, 1.0f, 1.0f}), 1.0f);
     EXPECT_EQ(vec3Dot({1.0f, 1e8f, -1e8f}, {1.0f, 1.0f, 1.0f}), 0.0f);
     // One division and three multiplications, from a double square root.
-    const Vec3 inputs[] = {{0.1f, 0.7f, -0.3f}, {-0.618f, 0.471f, 0.630f}, {3e-3f, 7.0f, 0.25f},
-                           {0.999f, -0.0123f, 0.047f}, {1234.5f, -0.5f, 77.25f}};
-    for (const Vec3& v : inputs) {
-        const Vec3 got = vec3Normalize(v), want = stated::normalize(v);
-        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v.x << " " << v.y << " " << v.z;
+    for (const auto& row : expected::normalizeRows) {
+        const Vec3 got = vec3Normalize(row.in);
+        EXPECT_EQ(std::memcmp(&got, &row.out, sizeof got), 0) << row.in.x << " " << row.in.y << " " << row.in.z;
     }
 }
 
@@ -171,16 +144,9 @@ TEST(Mat4LookAt, MapsEyeToOriginAndFrontToMinusZ)
 
 TEST(Mat4LookAt, RowsAreTheStatedCrossProductsAndNegatedDots)
 {
-    const Vec3 eye = {1.5f, -0.25f, 4.0f};
-    const Vec3 front = {0.31f, 0.42f, -0.85f};
-    const Vec3 up = {0.0f, 1.0f, 0.0f};
-    const Vec3 z = {-front.x, -front.y, -front.z};
-    const Vec3 x = stated::normalize(stated::cross(up, z));
-    const Vec3 y = stated::normalize(stated::cross(z, x));
-    const auto negatedDot = [&](Vec3 a) { return ((a.x * eye.x + a.y * eye.y) + a.z * eye.z) * -1.0f; };
-    const Mat4 expected = {{x.x, x.y, x.z, negatedDot(x), y.x, y.y, y.z, negatedDot(y),
-                            z.x, z.y, z.z, negatedDot(z), 0, 0, 0, 1}};
-    EXPECT_TRUE(sameBits(mat4LookAt(eye, front, up), expected));
+    for (const auto& row : expected::lookAtRows) {
+        EXPECT_TRUE(sameBits(mat4LookAt(row.eye, row.front, row.up), row.view));
+    }
 }
 
 TEST(Mat4Rotate, AngleZeroReturnsTheMatrixBitForBit)
@@ -228,19 +194,10 @@ TEST(Mat4Rotate, MatchesDoublePrecisionProductAndActsAfterM)
 
 TEST(Mat4Rotate, RoundsAsStatedBitForBit)
 {
-    const struct {
-        float angle;
-        Vec3 axis;
-    } cases[] = {{0.7f, {0.424f, 0.727f, 0.541f}}, {-2.9f, {0.849f, -0.328f, 0.413f}},
-                 {123.456f, {-0.461f, 0.384f, 0.800f}}, {1e-3f, {0.061f, -0.979f, 0.193f}},
-                 {3.3f, {-0.157f, 0.793f, -0.589f}},
-                 // Small angles where a single-precision cos or sin rounds otherwise.
-                 {0x1.1e377ap-11f, {0.201f, 0.933f, 0.298f}}, {0x1.250cp-11f, {-0.488f, 0.859f, -0.154f}}};
-    for (const auto& c : cases) {
-        for (const Mat4& m : {mat4Identity(), arbitrary}) {
-            EXPECT_TRUE(sameBits(mat4Rotate(c.angle, c.axis, m), stated::rotate(c.angle, c.axis, m)))
-                << c.angle;
-        }
+    for (const auto& row : expected::rotateRows) {
+        const Mat4& m = row.aboutArbitrary ? arbitrary : mat4Identity();
+        EXPECT_TRUE(sameBits(mat4Rotate(row.angle, row.axis, m), row.result))
+            << row.angle << (row.aboutArbitrary ? " about the arbitrary matrix" : " about the identity");
     }
 }
 
@@ -336,14 +293,9 @@ TEST(Placements, EachIsTranslatedRotationAboutItsStoredAxis)
 TEST(Placements, TheAngleIsTheClockPlusTwentyDegreesAPlacementInSinglePrecision)
 {
     // phase = (i x 20) x 0.017453292, angle = clock + phase, model = T R.
-    for (const float clock : {0.0f, 2.75f, 1234.567f}) {
-        for (unsigned i = 0; i < 10; ++i) {
-            const float phase = (static_cast<float>(i) * 20.0f) * 0.017453292f;
-            const Vec3 axis = {statedAxes[i][0], statedAxes[i][1], statedAxes[i][2]};
-            const Mat4 expected =
-                stated::translate(statedPositions[i], stated::rotate(clock + phase, axis, mat4Identity()));
-            EXPECT_TRUE(sameBits(placementModel(i, clock), expected)) << "placement " << i << " at " << clock;
-        }
+    for (const auto& row : expected::placementRows) {
+        EXPECT_TRUE(sameBits(placementModel(row.i, row.clock), row.model))
+            << "placement " << row.i << " at " << row.clock;
     }
 }
 

@@ -23,13 +23,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("DISPLAY", server.display.c_str(), 1);
-        execvp(argv[1], argv + 1);
-        std::perror(argv[1]);
-        _exit(127);
-    }
+    const pid_t pid = startOnXvfb(server, argv + 1);
     int status = 0;
     waitpid(pid, &status, 0);
     stopXvfb(server);

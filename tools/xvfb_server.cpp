@@ -1,6 +1,8 @@
 #include "tools/xvfb_server.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -89,4 +91,16 @@ void stopXvfb(XvfbServer& server)
         endServer(server.pid);
         server.pid = -1;
     }
+}
+
+pid_t startOnXvfb(const XvfbServer& server, char** command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", server.display.c_str(), 1);
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    return pid;
 }

@@ -15,3 +15,6 @@ struct XvfbServer {
 // client leaves) and returns once it accepts connections.
 XvfbServer startXvfb();
 void stopXvfb(XvfbServer& server);
+// Starts command (an argv, null-terminated) with DISPLAY set to the server;
+// its pid, or -1 when it could not be forked.
+pid_t startOnXvfb(const XvfbServer& server, char** command);

@@ -64,13 +64,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("DISPLAY", server.display.c_str(), 1);
-        execvp(command[0], command);
-        std::perror(command[0]);
-        _exit(127);
-    }
+    const pid_t pid = startOnXvfb(server, command);
 
     int status = 0;
     bool running = true;

@@ -7,12 +7,21 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./test.sh [--sanitize | --clang | --windows] [--driver llvmpipe | softpipe]
+Usage: ./test.sh [--sanitize | --clang | --windows | --coverage] [--driver llvmpipe | softpipe]
+       ./test.sh --mutation [FILE...]
   (no option)   the whole suite, built in build/
   --sanitize    the whole suite under AddressSanitizer and UBSan, in build-sanitize/
   --clang       the whole suite built with clang, in build-clang/
   --windows     the Windows build: its tests and the real .exe under Wine, and
                 its zip, in build-windows/ (fetches Debian's glfw3 source once)
+  --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
+                table of line and branch coverage per product file, and an HTML
+                report in build-coverage/coverage/index.html
+  --mutation [FILE...]
+                the mutation check: generic faults put into each product file
+                named (all when none is), each built in a scratch copy under
+                build-mutation/ and run against the suite; prints the mutants
+                no test caught, then 'mutants: K killed of N'
   --driver D    Mesa's llvmpipe (the default) or softpipe (exactly GL 3.3, slow)
   -h, --help    this text
 Installs the packages it needs (only those missing). Install, build and test
@@ -22,9 +31,16 @@ USAGE
 
 mode=normal
 driver=llvmpipe
+mutationFiles=()
 while [ "$#" -gt 0 ]; do
     case "$1" in
-        --sanitize | --clang | --windows) mode=${1#--}; shift ;;
+        --sanitize | --clang | --windows | --coverage) mode=${1#--}; shift ;;
+        --mutation)
+            mode=mutation
+            shift
+            mutationFiles=("$@")
+            break
+            ;;
         --driver)
             case "${2:-}" in
                 llvmpipe | softpipe) driver=$2; shift 2 ;;
@@ -43,6 +59,8 @@ case "$mode" in
     sanitize) buildDir=build-sanitize ;;
     clang) buildDir=build-clang ;;
     windows) buildDir=build-windows ;;
+    coverage) buildDir=build-coverage ;;
+    mutation) buildDir=build-mutation ;;
 esac
 useLog "$buildDir/test.log"
 ensurePackages "${viewerPackages[@]}" "${testPackages[@]}"
@@ -51,6 +69,10 @@ if [ "$mode" = windows ]; then
     source scripts/windows.sh
     runWindowsStage
     exit 0
+fi
+if [ "$mode" = mutation ]; then
+    # Scratch copies only: the working tree is never written.
+    exec python3 tests/mutation/run_mutants.py "${mutationFiles[@]}"
 fi
 
 echo "Building the viewer and its tests in $buildDir/ (log: $buildDir/test.log)"
@@ -61,6 +83,14 @@ case "$mode" in
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:verify_asan_link_order=0"
         export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        ;;
+    coverage)
+        ensurePackages gcovr
+        buildProject --dir "$buildDir" --configure -DKESTROVALIM_TESTS=ON --configure -DCMAKE_BUILD_TYPE=Debug \
+            --configure -DCMAKE_C_FLAGS=--coverage --configure -DCMAKE_CXX_FLAGS=--coverage \
+            --configure -DCMAKE_EXE_LINKER_FLAGS=--coverage --configure -DCMAKE_SHARED_LINKER_FLAGS=--coverage
+        # Counters from this run alone.
+        find "$buildDir" -name '*.gcda' -delete
         ;;
     clang)
         ensurePackages clang
@@ -80,3 +110,6 @@ status=0
 ctest --test-dir "$buildDir" --output-on-failure -j "$(nproc)" --timeout 900 >>"$logFile" 2>&1 || status=$?
 unset LD_PRELOAD
 reportTests "$logFile" "$status"
+if [ "$mode" = coverage ]; then
+    reportCoverage "$buildDir"
+fi

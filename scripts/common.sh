@@ -109,3 +109,31 @@ reportTests() {
         exit "$status"
     fi
 }
+
+# Line and branch coverage of the viewer's own files (not the harness's),
+# as a table, with an HTML report beside it.
+#   reportCoverage BUILD_DIR
+reportCoverage() {
+    local dir=$1
+    mkdir -p "$dir/coverage"
+    gcovr --root . --object-directory "$dir" \
+        --filter 'app/' --filter 'math/' --filter 'render/' --filter 'image/' --filter 'io/' \
+        --exclude-unreachable-branches --exclude-throw-branches \
+        --json-summary "$dir/coverage/summary.json" \
+        --html-details "$dir/coverage/index.html" >>"$logFile" 2>&1 ||
+        failWithLog "gcovr could not read the coverage counters."
+    python3 - "$dir/coverage/summary.json" <<'PY'
+import json, sys
+summary = json.load(open(sys.argv[1]))
+def percent(covered, total):
+    return f"{100.0 * covered / total:6.1f}%" if total else "     -"
+print(f"{'product file':32} {'lines':>15} {'':>7} {'branches':>15} {'':>7}")
+for f in sorted(summary["files"], key=lambda f: f["filename"]):
+    print(f"{f['filename']:32} {f['line_covered']:>7}/{f['line_total']:<7} {percent(f['line_covered'], f['line_total'])}"
+          f" {f['branch_covered']:>7}/{f['branch_total']:<7} {percent(f['branch_covered'], f['branch_total'])}")
+print(f"{'all':32} {summary['line_covered']:>7}/{summary['line_total']:<7} "
+      f"{percent(summary['line_covered'], summary['line_total'])} {summary['branch_covered']:>7}/"
+      f"{summary['branch_total']:<7} {percent(summary['branch_covered'], summary['branch_total'])}")
+PY
+    echo "HTML report: $dir/coverage/index.html"
+}

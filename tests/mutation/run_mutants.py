@@ -182,20 +182,22 @@ class Worker:
                                        stdout=log, stderr=subprocess.STDOUT)
                 if built.returncode != 0:
                     return "no-compile"
-                tests = subprocess.Popen(
-                    ["ctest", "--test-dir", str(self.build), "-j", str(self.jobs), "--stop-on-failure",
-                     "--timeout", str(timeout)],
-                    stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-                try:
-                    returncode = tests.wait(timeout=timeout * 5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(tests.pid, signal.SIGKILL)
-                    tests.wait()
-                    return "timeout"
-                text = self.log.read_text(errors="replace")
-                if returncode == 0:
-                    return "survived"
-                return "timeout" if "***Timeout" in text else "killed"
+                # The quick layers first: most mutants fall to the rules alone.
+                for label in ("unit", "gl", "e2e"):
+                    tests = subprocess.Popen(
+                        ["ctest", "--test-dir", str(self.build), "-L", f"^{label}$", "-j", str(self.jobs),
+                         "--stop-on-failure", "--timeout", str(timeout)],
+                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                    try:
+                        returncode = tests.wait(timeout=timeout * 5)
+                    except subprocess.TimeoutExpired:
+                        os.killpg(tests.pid, signal.SIGKILL)
+                        tests.wait()
+                        return "timeout"
+                    if returncode != 0:
+                        text = self.log.read_text(errors="replace")
+                        return "timeout" if "***Timeout" in text else "killed"
+                return "survived"
         finally:
             target.write_text("".join(lines))
 
@@ -208,7 +210,7 @@ def tracked_files():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("files", nargs="*")
-    parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 3))
+    parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--timeout", type=int, default=120, help="seconds per test")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     options = parser.parse_args()

@@ -34,6 +34,8 @@ NUMBER = re.compile(r"(?<![\w.])(\d+\.\d*|\d*\.\d+|\d+)(e[-+]?\d+)?([fFuU]*)(?![
 STATEMENT = re.compile(r"^\s*(?!return\b|break\b|continue\b|case\b|default\b|using\b|typedef\b)"
                        r"[A-Za-z_][\w:.\->\[\]]*\s*(\(.*\)|[-+*/|&]?=\s*.+)\s*;\s*$")
 RETURN = re.compile(r"^(\s*)return\s+(.+);\s*$")
+# A row of a constant table: numbers, signs, commas and braces alone.
+TABLE_ROW = re.compile(r"^[\s\d.eEfFuU+\-,{}]+$")
 
 
 class Mutant:
@@ -92,9 +94,15 @@ def changed_number(token):
     return [f"{v}{suffix}" for v in options]
 
 
-def line_mutants(line):
-    """Each (mutated line) of the one-line operators."""
+def line_mutants(line, line_index=0):
+    """Each (mutated line) of the one-line operators. A row of a constant
+    table gets one changed number, in a column that moves with the row, so a
+    table of hundreds of numbers costs a mutant a row."""
     code = code_part(line)
+    if TABLE_ROW.match(code) and NUMBER.search(code):
+        tokens = list(NUMBER.finditer(code))
+        token = tokens[line_index % len(tokens)]
+        return [line[:token.start()] + changed_number(token)[0] + line[token.end():]]
     stripped = code.strip()
     if not stripped or stripped.startswith("#"):
         return []
@@ -134,7 +142,7 @@ def file_mutants(path):
         code = code_part(line)
         depth += code.count("{") - code.count("}")
     for index, line in enumerate(lines):
-        for mutated in line_mutants(line):
+        for mutated in line_mutants(line, index):
             mutants.append((index, index + 1, [mutated], Mutant(path, index + 1, line, mutated)))
         # Two adjacent statements swapped, within one block.
         if index + 1 < len(lines):

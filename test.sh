@@ -7,13 +7,15 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./test.sh [--sanitize | --clang | --windows | --coverage] [--driver llvmpipe | softpipe]
+Usage: ./test.sh [--sanitize | --clang | --windows | --package | --coverage] [--driver llvmpipe | softpipe]
        ./test.sh --mutation [FILE...]
   (no option)   the whole suite, built in build/
   --sanitize    the whole suite under AddressSanitizer and UBSan, in build-sanitize/
   --clang       the whole suite built with clang, in build-clang/
   --windows     the Windows build: its tests and the real .exe under Wine, and
                 its zip, in build-windows/ (fetches Debian's glfw3 source once)
+  --package     the Debian package: built in build-package/, checked with lintian
+                and desktop-file-validate, run unpacked and installed, removed
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
@@ -34,7 +36,7 @@ driver=llvmpipe
 mutationFiles=()
 while [ "$#" -gt 0 ]; do
     case "$1" in
-        --sanitize | --clang | --windows | --coverage) mode=${1#--}; shift ;;
+        --sanitize | --clang | --windows | --package | --coverage) mode=${1#--}; shift ;;
         --mutation)
             mode=mutation
             shift
@@ -59,6 +61,7 @@ case "$mode" in
     sanitize) buildDir=build-sanitize ;;
     clang) buildDir=build-clang ;;
     windows) buildDir=build-windows ;;
+    package) buildDir=build-package ;;
     coverage) buildDir=build-coverage ;;
     mutation) buildDir=build-mutation ;;
 esac
@@ -68,6 +71,11 @@ ensurePackages "${viewerPackages[@]}" "${testPackages[@]}"
 if [ "$mode" = windows ]; then
     source scripts/windows.sh
     runWindowsStage
+    exit 0
+fi
+if [ "$mode" = package ]; then
+    source scripts/package.sh
+    runPackageStage
     exit 0
 fi
 if [ "$mode" = mutation ]; then

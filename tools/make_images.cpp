@@ -1,7 +1,9 @@
 // Draws the viewer's two images, the same bytes on every run:
 //   image_icon1.jpg                 512x512 RGB: a kestrel-wing emblem on a dusk gradient
 //   image_icon2_w_transparency.png  512x512 RGBA: a star and a fading ring over clear space
-// Usage: make_images ROOT_DIR   (writes ROOT_DIR/resources/...)
+// and the package's icon, the two laid over each other in a disc:
+//   packaging/kestrovalim-camera.png  128x128 RGBA
+// Usage: make_images ROOT_DIR   (writes ROOT_DIR/resources/... and ROOT_DIR/packaging/...)
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,8 @@
 namespace {
 
 constexpr int size = 512;
+constexpr int iconSize = 128;
+constexpr const char* iconPath = "packaging/kestrovalim-camera.png";
 constexpr double pi = 3.14159265358979323846;
 
 struct Rgba {
@@ -35,12 +39,12 @@ double segmentDistance(double px, double py, double ax, double ay, double bx, do
 }
 
 // Top band warm, bottom band cool, so that which way up an image landed shows.
-Rgba firstImagePixel(int x, int y)
+Rgba firstImagePixel(int x, int y, int side = size)
 {
-    const double u = (x + 0.5) / size, v = (y + 0.5) / size; // v = 0 at the top row
+    const double u = (x + 0.5) / side, v = (y + 0.5) / side; // v = 0 at the top row
     double r = 0.95 - 0.75 * v, g = 0.55 - 0.25 * v, b = 0.20 + 0.55 * v;
     // A checker of faint tiles shows the texture's repeat and filtering.
-    if (((x / 32) + (y / 32)) % 2 == 0) {
+    if (((x * size / side / 32) + (y * size / side / 32)) % 2 == 0) {
         r *= 0.9; g *= 0.9; b *= 0.9;
     }
     // The emblem: a circle with a "K" of two strokes and a wing line.
@@ -61,9 +65,9 @@ Rgba firstImagePixel(int x, int y)
 
 // Clear space with an opaque star in the top-right corner and a ring around
 // the first image's emblem whose alpha falls from almost opaque to almost clear.
-Rgba secondImagePixel(int x, int y)
+Rgba secondImagePixel(int x, int y, int side = size)
 {
-    const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+    const double u = (x + 0.5) / side, v = (y + 0.5) / side;
     const double sx = u - 0.82, sy = v - 0.18;
     const double starEdge = 0.09 + 0.05 * std::cos(5.0 * std::atan2(sy, sx));
     if (std::hypot(sx, sy) < starEdge) {
@@ -80,13 +84,29 @@ Rgba secondImagePixel(int x, int y)
     return {0, 0, 0, 0};
 }
 
+// The second image laid over the first by its alpha, as the viewer's first
+// rendering type mixes them, cut to a disc with soft clear space around it.
+Rgba iconPixel(int x, int y)
+{
+    const Rgba under = firstImagePixel(x, y, iconSize);
+    const Rgba over = secondImagePixel(x, y, iconSize);
+    const double a = over.a / 255.0;
+    const auto mix = [a](unsigned char below, unsigned char above) {
+        return static_cast<unsigned char>(std::lround(below * (1.0 - a) + above * a));
+    };
+    const double u = (x + 0.5) / iconSize - 0.5, v = (y + 0.5) / iconSize - 0.5;
+    const double edge = 0.48 - std::hypot(u, v);
+    const unsigned char alpha = channel(edge * iconSize); // about a pixel of soft edge
+    return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), alpha};
+}
+
 template <typename Pixel>
-std::vector<unsigned char> drawImage(Pixel pixel, int channels)
+std::vector<unsigned char> drawImage(Pixel pixel, int channels, int side = size)
 {
     std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<size_t>(size * size * channels));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    bytes.reserve(static_cast<size_t>(side * side * channels));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const Rgba p = pixel(x, y);
             const unsigned char all[4] = {p.r, p.g, p.b, p.a};
             bytes.insert(bytes.end(), all, all + channels);
@@ -104,12 +124,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const std::vector<unsigned char> first = drawImage(firstImagePixel, 3);
-    const std::vector<unsigned char> second = drawImage(secondImagePixel, 4);
+    const std::vector<unsigned char> first = drawImage([](int x, int y) { return firstImagePixel(x, y); }, 3);
+    const std::vector<unsigned char> second = drawImage([](int x, int y) { return secondImagePixel(x, y); }, 4);
+    const std::vector<unsigned char> icon = drawImage(iconPixel, 4, iconSize);
     const std::string firstPath = dir + "/" + texture1Path;
     const std::string secondPath = dir + "/" + texture2Path;
     if (stbi_write_jpg(firstPath.c_str(), size, size, 3, first.data(), 92) == 0 ||
-        stbi_write_png(secondPath.c_str(), size, size, 4, second.data(), size * 4) == 0) {
+        stbi_write_png(secondPath.c_str(), size, size, 4, second.data(), size * 4) == 0 ||
+        stbi_write_png((dir + "/" + iconPath).c_str(), iconSize, iconSize, 4, icon.data(), iconSize * 4) == 0) {
         std::fprintf(stderr, "cannot write the images into %s\n", dir.c_str());
         return 1;
     }

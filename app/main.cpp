@@ -18,6 +18,7 @@
 int main()
 {
     openMissingStandardStreams();
+    ignoreBrokenPipes();
     if (!glfwInit()) {
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #endif
@@ -15,5 +16,12 @@ void openMissingStandardStreams()
             open("/dev/null", O_RDWR);
         }
     }
+#endif
+}
+
+void ignoreBrokenPipes()
+{
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }

@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "image/jpeg_check.h"
+#include "image/png_data_bound.h"
 #include "image/png_chunks.h"
 #include "io/regular_file.h"
 
@@ -32,6 +33,11 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
         return image;
     }
     if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
+        return image;
+    }
+    // Data too short for the image it declares, or far too long: refused
+    // before the decoder allocates for it.
+    if (!jpegDataCoversFrame(bytes, size) || !pngDataFitsHeader(bytes, size)) {
         return image;
     }
     image.pixels = stbi_load_from_memory(bytes, length, &image.width, &image.height, &fileChannels,

@@ -12,8 +12,9 @@ struct DecodedImage {
 };
 
 // Reads the header first and refuses, before anything is allocated for the
-// pixels, a file that is neither JPEG nor PNG or whose width or height is
-// not within 1..maxSide. Grey, grey-and-alpha, palette and 16-bit images are
+// pixels, a file that is neither JPEG nor PNG, whose width or height is not
+// within 1..maxSide, or whose data is too short (JPEG) or inflates to more
+// (PNG) than the image it declares. Grey, grey-and-alpha, palette and 16-bit images are
 // converted to the channel count asked for (3 or 4). Honours the decoder's
 // vertical-flip setting.
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide);

@@ -1,5 +1,8 @@
 #include "image/jpeg_check.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr unsigned char markerPrefix = 0xff;
@@ -73,37 +76,65 @@ bool scanTablesDefined(const TablesSeen& seen, const unsigned char* bytes, std::
     return true;
 }
 
+// One marker segment as the decoder meets it. For a scan, the entropy-coded
+// data that follows its header is counted too.
+struct Segment {
+    unsigned char marker;
+    std::size_t at;     // the first byte after the length field
+    std::size_t length; // less the length field itself
+    std::size_t dataBytes = 0;
+};
+
 // From the start of entropy-coded data to the next marker that is neither a
-// stuffed zero, a fill byte nor a restart.
-std::size_t endOfEntropyData(const unsigned char* bytes, std::size_t size, std::size_t at)
+// stuffed zero, a fill byte nor a restart: where it ends, and how many bytes
+// of data it holds (a stuffed 0xff counts once; fill bytes and restart
+// markers not at all).
+std::size_t endOfEntropyData(const unsigned char* bytes, std::size_t size, std::size_t at,
+                             std::size_t& dataBytes)
 {
+    dataBytes = 0;
     while (at + 1 < size) {
+        if (bytes[at] != markerPrefix) {
+            ++dataBytes;
+            ++at;
+            continue;
+        }
         const unsigned char next = bytes[at + 1];
-        if (bytes[at] == markerPrefix && next != 0x00 && next != markerPrefix && !isStandalone(next)) {
+        if (next == 0x00) {
+            ++dataBytes;
+            at += 2;
+        } else if (next == markerPrefix) {
+            ++at;
+        } else if (isStandalone(next)) {
+            at += 2;
+        } else {
             return at;
         }
-        ++at;
+    }
+    if (at < size && bytes[at] != markerPrefix) {
+        ++dataBytes;
     }
     return size;
 }
 
-} // namespace
-
-bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
+// The file's segments, walked the way the decoder walks them, up to the end
+// of the image or to what the decoder would stop at. Empty for a file that
+// is not a JPEG.
+std::vector<Segment> jpegSegments(const unsigned char* bytes, std::size_t size)
 {
+    std::vector<Segment> segments;
     // The decoder takes fill bytes before the start-of-image marker too.
     std::size_t at = 0;
     if (size < 2 || bytes[0] != markerPrefix) {
-        return true;
+        return segments;
     }
     while (at + 1 < size && bytes[at + 1] == markerPrefix) {
         ++at;
     }
     if (at + 1 >= size || bytes[at + 1] != startOfImage) {
-        return true;
+        return segments;
     }
     at += 2;
-    TablesSeen seen;
     while (at + 1 < size) {
         if (bytes[at] != markerPrefix) {
             ++at; // the decoder skips stray bytes between segments, so must we
@@ -113,12 +144,12 @@ bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
             ++at; // fill bytes before a marker
         }
         if (at + 1 >= size) {
-            return true;
+            break;
         }
         const unsigned char marker = bytes[at + 1];
         at += 2;
         if (marker == endOfImage) {
-            return true;
+            break;
         }
         if (isStandalone(marker)) {
             continue;
@@ -126,21 +157,149 @@ bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
         const std::size_t length = (static_cast<std::size_t>(byteAt(bytes, size, at)) << 8) |
                                    byteAt(bytes, size, at + 1);
         if (length < 2) {
-            return true; // the decoder stops at such a segment
+            break; // the decoder stops at such a segment
         }
-        if (marker == progressiveFrame) {
-            seen.progressive = true;
-        }
-        if (marker == defineHuffmanTables && !tablesDefinedSoundly(seen, bytes, size, at + 2, length - 2)) {
-            return false;
-        }
-        if (marker == startOfScan && !scanTablesDefined(seen, bytes, size, at + 2)) {
-            return false;
-        }
+        Segment segment{marker, at + 2, length - 2};
         at += length;
         if (marker == startOfScan) {
-            at = endOfEntropyData(bytes, size, at);
+            at = endOfEntropyData(bytes, size, at, segment.dataBytes);
+        }
+        segments.push_back(segment);
+    }
+    return segments;
+}
+
+// The frame header's sizes: the image's, and each component's sampling.
+struct Frame {
+    bool seen = false;
+    bool progressive = false;
+    unsigned long long width = 0, height = 0;
+    unsigned components = 0;
+    unsigned char id[4] = {};
+    unsigned horizontal[4] = {}, vertical[4] = {};
+    unsigned maxHorizontal = 1, maxVertical = 1;
+};
+
+unsigned long long ceilDiv(unsigned long long a, unsigned long long b)
+{
+    return (a + b - 1) / b;
+}
+
+// Component c's 8x8 blocks, as the decoder lays them out on its own.
+unsigned long long componentBlocks(const Frame& frame, unsigned c)
+{
+    const unsigned long long columns = ceilDiv(frame.width * frame.horizontal[c], frame.maxHorizontal);
+    const unsigned long long rows = ceilDiv(frame.height * frame.vertical[c], frame.maxVertical);
+    return ceilDiv(columns, 8) * ceilDiv(rows, 8);
+}
+
+} // namespace
+
+bool jpegHuffmanTablesSound(const unsigned char* bytes, std::size_t size)
+{
+    TablesSeen seen;
+    for (const Segment& segment : jpegSegments(bytes, size)) {
+        if (segment.marker == progressiveFrame) {
+            seen.progressive = true;
+        }
+        if (segment.marker == defineHuffmanTables &&
+            !tablesDefinedSoundly(seen, bytes, size, segment.at, segment.length)) {
+            return false;
+        }
+        if (segment.marker == startOfScan && !scanTablesDefined(seen, bytes, size, segment.at)) {
+            return false;
         }
     }
     return true;
+}
+
+bool jpegDataCoversFrame(const unsigned char* bytes, std::size_t size)
+{
+    Frame frame;
+    unsigned long long visits = 0;
+    bool covered[4] = {false, false, false, false};
+    for (const Segment& segment : jpegSegments(bytes, size)) {
+        const std::size_t at = segment.at;
+        if (!frame.seen && (segment.marker == 0xc0 || segment.marker == 0xc1 || segment.marker == progressiveFrame)) {
+            frame.seen = true;
+            frame.progressive = segment.marker == progressiveFrame;
+            frame.height = (static_cast<unsigned>(byteAt(bytes, size, at + 1)) << 8) | byteAt(bytes, size, at + 2);
+            frame.width = (static_cast<unsigned>(byteAt(bytes, size, at + 3)) << 8) | byteAt(bytes, size, at + 4);
+            frame.components = byteAt(bytes, size, at + 5);
+            if (frame.components < 1 || frame.components > 4 || frame.width == 0 || frame.height == 0) {
+                return true; // the decoder refuses such a frame itself
+            }
+            for (unsigned c = 0; c < frame.components; ++c) {
+                const unsigned char sampling = byteAt(bytes, size, at + 7 + 3 * c);
+                frame.id[c] = byteAt(bytes, size, at + 6 + 3 * c);
+                frame.horizontal[c] = sampling >> 4;
+                frame.vertical[c] = sampling & 15u;
+                if (frame.horizontal[c] < 1 || frame.horizontal[c] > 4 || frame.vertical[c] < 1 ||
+                    frame.vertical[c] > 4) {
+                    return true;
+                }
+                frame.maxHorizontal = std::max(frame.maxHorizontal, frame.horizontal[c]);
+                frame.maxVertical = std::max(frame.maxVertical, frame.vertical[c]);
+            }
+            continue;
+        }
+        if (segment.marker != startOfScan || !frame.seen) {
+            continue;
+        }
+        const unsigned scanComponents = byteAt(bytes, size, at);
+        if (scanComponents < 1 || scanComponents > frame.components) {
+            return true; // the decoder refuses such a scan itself
+        }
+        unsigned members[4] = {};
+        for (unsigned i = 0; i < scanComponents; ++i) {
+            const unsigned char id = byteAt(bytes, size, at + 1 + 2 * i);
+            unsigned c = 0;
+            while (c < frame.components && frame.id[c] != id) {
+                ++c;
+            }
+            if (c == frame.components) {
+                return true;
+            }
+            members[i] = c;
+        }
+        // One component alone is coded block by block; several together MCU
+        // by MCU, each MCU holding each one's sampling factors' worth.
+        unsigned long long blocks = 0;
+        if (scanComponents == 1) {
+            blocks = componentBlocks(frame, members[0]);
+        } else {
+            const unsigned long long mcus = ceilDiv(frame.width, 8ull * frame.maxHorizontal) *
+                                            ceilDiv(frame.height, 8ull * frame.maxVertical);
+            for (unsigned i = 0; i < scanComponents; ++i) {
+                blocks += mcus * frame.horizontal[members[i]] * frame.vertical[members[i]];
+            }
+        }
+        visits += blocks;
+        const unsigned spectralStart = byteAt(bytes, size, at + 1 + 2 * scanComponents);
+        const unsigned successiveHigh = byteAt(bytes, size, at + 3 + 2 * scanComponents) >> 4;
+        // A Huffman code is at least a bit: every block of a sequential scan
+        // and of a progressive DC scan carries one. AC scans may cover runs of
+        // blocks with one code, so they bound nothing.
+        if (!frame.progressive || spectralStart == 0) {
+            if (8ull * segment.dataBytes < blocks) {
+                return false;
+            }
+            if (!frame.progressive || successiveHigh == 0) {
+                for (unsigned i = 0; i < scanComponents; ++i) {
+                    covered[members[i]] = true;
+                }
+            }
+        }
+    }
+    if (!frame.seen) {
+        return true;
+    }
+    unsigned long long imageBlocks = 0;
+    for (unsigned c = 0; c < frame.components; ++c) {
+        if (!covered[c]) {
+            return false; // a component with no data at all
+        }
+        imageBlocks += componentBlocks(frame, c);
+    }
+    return visits <= maxScanVisitsPerBlock * imageBlocks;
 }

@@ -11,7 +11,7 @@ viewerPackages=(
 headlessPackages=(xvfb libx11-dev)
 # The tests, on top of the viewer's.
 testPackages=(
-    libgtest-dev                         # the test framework
+    libgtest-dev zlib1g-dev              # the test framework; zlib makes test images
     xvfb libx11-dev libxtst-dev          # private X servers and real X input
     apitrace                             # GL call traces of the real viewer
 )

@@ -1,12 +1,15 @@
 // The real viewer given things in its files' places that cannot be read
-// (a FIFO, an endless device, a directory, a file of gigabytes) or with its
-// standard output closed or a pipe: it reports, runs on and never hangs.
+// (a FIFO, an endless device, a directory, a file of gigabytes, an image far
+// larger inside than out) or with its standard output closed, a pipe, or a
+// pipe whose reader has gone: it reports, runs on and never hangs.
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/image_files.h"
+#include "support/scratch_files.h"
 #include "support/viewer_session.h"
 
 namespace {
@@ -48,6 +51,18 @@ std::string secondLine(const std::string& output)
     return output.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
+// A few hundred bytes of the first image, declaring 16384 x 16384 pixels.
+void replaceWithTruncatedHugeJpeg(const std::string& path)
+{
+    writeFile(path, cutIntoFirstScan(withFrameSize(readFile(path), 16384, 16384), 300));
+}
+
+// A 1 x 1 PNG whose data inflates to 256 MiB.
+void replaceWithInflateBomb(const std::string& path)
+{
+    writeFile(path, pngWithData(1, 1, 8, 6, false, zlibCompressed(std::string(256u << 20, '\0'), 9, 0)));
+}
+
 const std::string vertexShader = "/Kestrovalim_Camera_shader.vs";
 const std::string fragmentShader = "/Kestrovalim_Camera_shader.fs";
 const std::string firstImage = "/resources/image_icon1.jpg";
@@ -79,6 +94,12 @@ TEST_F(ViewerWithAwkwardFiles, EachIsReportedAndTheLoopRunsOn)
         {"huge sparse second image under a memory limit",
          [](const std::string& dir) { replaceWithHugeSparseFile(dir + secondImage); },
          "Failed to load texture 2", false, limit},
+        {"a truncated JPEG declaring 16384 x 16384 as the first image",
+         [](const std::string& dir) { replaceWithTruncatedHugeJpeg(dir + firstImage); },
+         "Failed to load texture 1", false, 0},
+        {"an inflate bomb as the second image",
+         [](const std::string& dir) { replaceWithInflateBomb(dir + secondImage); },
+         "Failed to load texture 2", false, 0},
         {"FIFO as the first image",
          [](const std::string& dir) { replaceWithFifo(dir + firstImage); },
          "Failed to load texture 1", false, 0},
@@ -143,6 +164,21 @@ TEST_F(ViewerWithAwkwardFiles, TheVersionLineReachesAPipeWhileTheViewerRuns)
     EXPECT_TRUE(isRunning(session));
     EXPECT_EQ(line.empty() ? '\0' : line.back(), '\n') << line;
     EXPECT_NE(line.find('.'), std::string::npos) << line;
+    tapKey(session, "Escape");
+    EXPECT_EQ(waitForExit(session), 0);
+}
+
+TEST_F(ViewerWithAwkwardFiles, AReaderThatHasGoneLeavesTheViewerRunningToAnEndOfZero)
+{
+    // Its lines (the version, two failures) go into a pipe nobody reads.
+    ViewerFiles files;
+    files.images = false;
+    ViewerLaunch launch;
+    launch.stdoutReaderGone = true;
+    session = startViewerSession(files, launch);
+    EXPECT_TRUE(waitForScreen(session, [](const Screenshot& s) {
+        return isClearColour(s, 0, 0) && coveredFraction(s) > 0.02;
+    })) << "the viewer runs on past its writes";
     tapKey(session, "Escape");
     EXPECT_EQ(waitForExit(session), 0);
 }

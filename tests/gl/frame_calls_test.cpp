@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <glad/gl.h>
@@ -12,6 +13,7 @@
 #include "app/frame.h"
 #include "app/app_state.h"
 #include "math/mat4.h"
+#include "render/meshes.h"
 #include "render/placements.h"
 #include "support/gl_call_log.h"
 #include "support/gl_window.h"
@@ -154,6 +156,24 @@ void waitForClockToPass(double seconds)
     }
 }
 
+// Every integer argument and offset of the call, and a name it was given.
+std::string describeWhole(const GlCall& call)
+{
+    std::string text = call.name + "(";
+    for (int i = 0; i < call.argCount; ++i) {
+        text += (i == 0 ? "" : ",") + std::to_string(call.args[i]);
+    }
+    if (!call.text.empty()) {
+        text += (call.argCount == 0 ? "" : ",") + call.text;
+    }
+    return text + ")";
+}
+
+long long address(const void* pointer)
+{
+    return reinterpret_cast<long long>(pointer);
+}
+
 std::vector<std::string> described(const std::vector<GlCall>& calls)
 {
     std::vector<std::string> names;
@@ -267,4 +287,118 @@ TEST_F(ViewerFrames, ShutdownDeletesEachMeshObjectInOrder)
     };
     EXPECT_EQ(described(stopRecordingGlCalls()), expected);
     // TearDown deletes again; deleting unused names is harmless in GL.
+}
+
+TEST(StartUp, EachObjectIsMadeWithExactlyTheStatedCalls)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string dir = makeScratchDir();
+    for (const char* file : {"/Kestrovalim_Camera_shader.vs", "/Kestrovalim_Camera_shader.fs"}) {
+        copyFile(std::string(KESTROVALIM_SOURCE_DIR) + file, dir + file);
+    }
+    ASSERT_EQ(mkdir((dir + "/resources").c_str(), 0755), 0);
+    for (const char* file : {"/resources/image_icon1.jpg", "/resources/image_icon2_w_transparency.png"}) {
+        copyFile(std::string(KESTROVALIM_SOURCE_DIR) + file, dir + file);
+    }
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    beginStdoutCapture();
+    startRecordingGlCalls();
+    const ShaderProgram program("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
+    const QuadMesh quad = createQuadMesh();
+    const CubeMesh cube = createCubeMesh();
+    const SceneTextures textures = createSceneTextures(program);
+    std::vector<GlCall> calls = stopRecordingGlCalls();
+    endStdoutCapture();
+    ASSERT_EQ(chdir(cwd), 0);
+
+    std::vector<std::string> got;
+    long long vertexShader = -1, fragmentShader = -1;
+    for (const GlCall& c : calls) {
+        got.push_back(describeWhole(c));
+        if (c.name == "glShaderSource") (vertexShader < 0 ? vertexShader : fragmentShader) = c.args[0];
+    }
+    const long long p = program.id;
+    const auto tex = [](long long name, long long format) {
+        return std::vector<std::string>{
+            call("glGenTextures", {1}),
+            call("glBindTexture", {GL_TEXTURE_2D, name}),
+            call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT}),
+            call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT}),
+            call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR}),
+            call("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}),
+            call("glGetIntegerv", {GL_MAX_TEXTURE_SIZE}),
+            call("glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}),
+            call("glTexImage2D", {GL_TEXTURE_2D, 0, format, 512, 512, 0}),
+            call("glPixelStorei", {GL_UNPACK_ALIGNMENT, 4}),
+            call("glGenerateMipmap", {GL_TEXTURE_2D}),
+        };
+    };
+    const auto attribute = [](long long index, long long size, long long stride, long long offset) {
+        return std::vector<std::string>{call("glVertexAttribPointer", {index, size, GL_FLOAT, GL_FALSE, stride, offset}),
+                                        call("glEnableVertexAttribArray", {index})};
+    };
+    std::vector<std::string> expected = {
+        // The program: each stage compiled and checked, linked, the stages let go.
+        call("glCreateShader", {GL_VERTEX_SHADER}),
+        call("glShaderSource", {vertexShader, 1}),
+        call("glCompileShader", {vertexShader}),
+        call("glGetShaderiv", {vertexShader, GL_COMPILE_STATUS}),
+        call("glCreateShader", {GL_FRAGMENT_SHADER}),
+        call("glShaderSource", {fragmentShader, 1}),
+        call("glCompileShader", {fragmentShader}),
+        call("glGetShaderiv", {fragmentShader, GL_COMPILE_STATUS}),
+        call("glCreateProgram", {}),
+        call("glAttachShader", {p, vertexShader}),
+        call("glAttachShader", {p, fragmentShader}),
+        call("glLinkProgram", {p}),
+        call("glGetProgramiv", {p, GL_LINK_STATUS}),
+        call("glDeleteShader", {vertexShader}),
+        call("glDeleteShader", {fragmentShader}),
+        // The quad: a buffer for each attribute, then its indices.
+        call("glGenVertexArrays", {1}),
+        call("glGenBuffers", {1}),
+        call("glGenBuffers", {1}),
+        call("glGenBuffers", {1}),
+        call("glGenBuffers", {1}),
+        call("glBindVertexArray", {quad.vertexArray}),
+        call("glBindBuffer", {GL_ARRAY_BUFFER, quad.positionBuffer}),
+        call("glBufferData", {GL_ARRAY_BUFFER, 48, address(quadPositions), GL_STATIC_DRAW}),
+    };
+    const auto append = [&](const std::vector<std::string>& more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+    };
+    append(attribute(0, 3, 12, 0));
+    append({call("glBindBuffer", {GL_ARRAY_BUFFER, quad.colourBuffer}),
+            call("glBufferData", {GL_ARRAY_BUFFER, 48, address(quadColours), GL_STATIC_DRAW})});
+    append(attribute(1, 3, 12, 0));
+    append({call("glBindBuffer", {GL_ARRAY_BUFFER, quad.texCoordBuffer}),
+            call("glBufferData", {GL_ARRAY_BUFFER, 32, address(quadTexCoords), GL_STATIC_DRAW})});
+    append(attribute(2, 2, 8, 0));
+    append({call("glBindBuffer", {GL_ELEMENT_ARRAY_BUFFER, quad.indexBuffer}),
+            call("glBufferData", {GL_ELEMENT_ARRAY_BUFFER, 24, address(quadIndices), GL_STATIC_DRAW}),
+            call("glBindVertexArray", {0}),
+            // The cube: one interleaved buffer, then its indices.
+            call("glGenVertexArrays", {1}),
+            call("glGenBuffers", {1}),
+            call("glGenBuffers", {1}),
+            call("glBindVertexArray", {cube.vertexArray}),
+            call("glBindBuffer", {GL_ARRAY_BUFFER, cube.vertexBuffer}),
+            call("glBufferData", {GL_ARRAY_BUFFER, 768, address(cubeVertices), GL_STATIC_DRAW})});
+    append(attribute(0, 3, 32, 0));
+    append(attribute(1, 3, 32, 12));
+    append(attribute(2, 2, 32, 24));
+    append({call("glBindBuffer", {GL_ELEMENT_ARRAY_BUFFER, cube.indexBuffer}),
+            call("glBufferData", {GL_ELEMENT_ARRAY_BUFFER, 144, address(cubeIndices), GL_STATIC_DRAW}),
+            call("glBindVertexArray", {0})});
+    // The textures, then the samplers pointed at their units.
+    append(tex(textures.texture1Id, GL_RGB));
+    append(tex(textures.texture2Id, GL_RGBA));
+    append({call("glUseProgram", {p}), "glGetUniformLocation(" + std::to_string(p) + ",texture1)",
+            call("glUniform1i", {program.uniformLocation("texture1"), 0}),
+            "glGetUniformLocation(" + std::to_string(p) + ",texture2)",
+            call("glUniform1i", {program.uniformLocation("texture2"), 1})});
+    EXPECT_EQ(got, expected);
+    deleteMeshes(quad, cube);
 }

@@ -245,6 +245,40 @@ TEST_F(ShaderFiles, ALongLogIsCutAt1023Characters)
     ASSERT_EQ(output.rfind(head + fullLog.substr(0, 1023) + trailer, 0), 0u) << output;
 }
 
+TEST_F(ShaderFiles, ALongLinkLogIsCutAt1023CharactersToo)
+{
+    // A uniform declared with another type in each stage is a link error,
+    // and the driver names it: a name of 1100 characters makes the log long.
+    const std::string name = "clashing" + std::string(1100, 'u');
+    const std::string vertex = "#version 330 core\nuniform float " + name +
+                               ";\nvoid main() { gl_Position = vec4(" + name + "); }\n";
+    const std::string fragment = "#version 330 core\nout vec4 c;\nuniform int " + name +
+                                 ";\nvoid main() { c = vec4(float(" + name + ")); }\n";
+    const std::string fullLog = linkLog(vertex.c_str(), fragment.c_str());
+    ASSERT_GT(fullLog.size(), 1023u) << "the driver must give a long log for this test to mean anything";
+
+    writeFile(vertexPath, vertex);
+    writeFile(fragmentPath, fragment);
+    EXPECT_EQ(build(), linkReport(fullLog.substr(0, 1023)));
+}
+
+TEST_F(ShaderFiles, ASourceOf16MiBIsReadAndOneByteMoreIsNot)
+{
+    // A valid stage padded with a comment to exactly the size.
+    const auto sourceOf = [](size_t size) {
+        std::string source = std::string(goodVertex) + "//";
+        source += std::string(size - source.size() - 1, 'x') + "\n";
+        return source;
+    };
+    writeFile(vertexPath, sourceOf(16u << 20));
+    writeFile(fragmentPath, goodFragment);
+    EXPECT_EQ(build(), "") << "16 MiB is read, and compiles";
+
+    writeFile(vertexPath, sourceOf((16u << 20) + 1));
+    EXPECT_EQ(build(), readFailure + vertexPath + ": larger than 16777216 bytes: iostream error\n" +
+                           emptySourcesReports());
+}
+
 TEST(ShaderReportStatus, OnlyTheExactKindProgramTakesTheLinkPath)
 {
     const GLuint broken = compiledShader(GL_VERTEX_SHADER, brokenStage);

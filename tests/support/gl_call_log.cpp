@@ -14,7 +14,7 @@ template <typename T>
 void noteArgument(GlCall& call, int& next, T value)
 {
     if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-        if (next < 4) {
+        if (next < 6) {
             call.args[next++] = static_cast<long long>(value);
         }
     }
@@ -24,7 +24,7 @@ void noteArgument(GlCall& call, int& next, T value)
 void noteArgument(GlCall& call, int& next, const void* pointer)
 {
     // An offset into a bound buffer, as glDrawElements takes it.
-    if (next < 4) {
+    if (next < 6) {
         call.args[next++] = reinterpret_cast<long long>(pointer);
     }
 }
@@ -56,10 +56,10 @@ void record(const char* name, Args... args)
     if (!recording) {
         return;
     }
-    GlCall call{name, {0, 0, 0, 0}, "", {}, 0};
+    GlCall call{name, {0, 0, 0, 0, 0, 0}, 0, "", {}, 0};
     int next = 0;
     (noteArgument(call, next, args), ...);
-    static_cast<void>(next); // unread for a call without arguments
+    call.argCount = next;
     calls.push_back(call);
 }
 

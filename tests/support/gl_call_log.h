@@ -8,7 +8,8 @@
 // and passes it on, so the viewer runs its own, unchanged code.
 struct GlCall {
     std::string name;
-    long long args[4];   // integer arguments, in order; pointers left out
+    long long args[6];   // integer arguments and offsets, in order; other pointers left out
+    int argCount;        // how many of args were given
     std::string text;    // the name passed to glGetUniformLocation
     float matrix[16];    // the floats passed to glUniformMatrix4fv
     unsigned deleted;    // the name passed to glDelete*(1, &name)

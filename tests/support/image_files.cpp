@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include <stb/stb_image_write.h>
+#include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -88,6 +90,83 @@ std::string encodePng(unsigned width, unsigned height, int bitDepth, int colourT
     putChunk(png, "IDAT", zlibStored(scanlines));
     putChunk(png, "IEND", "");
     return png;
+}
+
+std::string pngWithData(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
+                        const std::string& data)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header += static_cast<char>(bitDepth);
+    header += static_cast<char>(colourType);
+    header += std::string(2, '\0'); // deflate, adaptive filtering
+    header += static_cast<char>(interlaced ? 1 : 0);
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", data);
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+std::string zlibCompressed(const std::string& raw, int level, int strategy)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, 15, 9, strategy) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out(deflateBound(&stream, raw.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+        throw std::runtime_error("deflate did not finish");
+    }
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+namespace {
+
+// Where the first segment with this marker starts (its 0xff), or npos.
+size_t findSegment(const std::string& jpeg, unsigned char marker)
+{
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xff) {
+        if (static_cast<unsigned char>(jpeg[at + 1]) == marker) {
+            return at;
+        }
+        const size_t length = (static_cast<size_t>(static_cast<unsigned char>(jpeg[at + 2])) << 8) |
+                              static_cast<unsigned char>(jpeg[at + 3]);
+        at += 2 + length;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string withFrameSize(const std::string& jpeg, unsigned width, unsigned height)
+{
+    size_t frame = findSegment(jpeg, 0xc0);
+    if (frame == std::string::npos) frame = findSegment(jpeg, 0xc2);
+    if (frame == std::string::npos) throw std::runtime_error("no frame header");
+    std::string out = jpeg;
+    out[frame + 5] = static_cast<char>(height >> 8);
+    out[frame + 6] = static_cast<char>(height & 0xff);
+    out[frame + 7] = static_cast<char>(width >> 8);
+    out[frame + 8] = static_cast<char>(width & 0xff);
+    return out;
+}
+
+std::string cutIntoFirstScan(const std::string& jpeg, size_t keep)
+{
+    const size_t scan = findSegment(jpeg, 0xda);
+    if (scan == std::string::npos) throw std::runtime_error("no scan");
+    const size_t length = (static_cast<size_t>(static_cast<unsigned char>(jpeg[scan + 2])) << 8) |
+                          static_cast<unsigned char>(jpeg[scan + 3]);
+    return jpeg.substr(0, scan + 2 + length + keep) + "\xff\xd9";
 }
 
 std::string withDataChunks(const std::string& png, const std::string& layout)

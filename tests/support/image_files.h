@@ -19,6 +19,16 @@ std::string writeBmp(int width, int height, const std::vector<unsigned char>& rg
 // The same PNG with its IDAT data laid out anew: one character per chunk,
 // 'e' an empty IDAT chunk and 'd' a share of the data ("ed", "dedd"...).
 std::string withDataChunks(const std::string& png, const std::string& layout);
+// A PNG of the given header whose IDAT holds exactly the given bytes (zlib
+// data, or anything else).
+std::string pngWithData(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
+                        const std::string& data);
+// zlib's own compression of raw, at a level and with a strategy.
+std::string zlibCompressed(const std::string& raw, int level, int strategy);
+// The JPEG with the frame header's height and width changed.
+std::string withFrameSize(const std::string& jpeg, unsigned width, unsigned height);
+// The JPEG cut keep bytes into its first scan's data, and ended there.
+std::string cutIntoFirstScan(const std::string& jpeg, size_t keep);
 // A valid 1x1 GIF.
 std::string tinyGif();
 

@@ -40,8 +40,18 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
                   const std::string& err, const ViewerLaunch& launch = {}, int* pipeReadEnd = nullptr)
 {
     int pipeEnds[2] = {-1, -1};
-    if (launch.stdoutToPipe && pipe(pipeEnds) != 0) {
+    if ((launch.stdoutToPipe || launch.stdoutReaderGone) && pipe(pipeEnds) != 0) {
         throw std::runtime_error("pipe failed");
+    }
+    if (launch.stdoutReaderGone) {
+        // The reader: it holds the read end, then exits without reading.
+        const pid_t reader = fork();
+        if (reader == 0) {
+            close(pipeEnds[1]);
+            _exit(0);
+        }
+        close(pipeEnds[0]);
+        waitpid(reader, nullptr, 0);
     }
     const pid_t pid = fork();
     if (pid < 0) {
@@ -56,6 +66,9 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
         } else if (launch.stdoutToPipe) {
             dup2(pipeEnds[1], 1);
             close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        } else if (launch.stdoutReaderGone) {
+            dup2(pipeEnds[1], 1);
             close(pipeEnds[1]);
         } else {
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -80,6 +93,9 @@ pid_t spawnViewer(const std::string& dir, const char* display, const std::string
     if (launch.stdoutToPipe) {
         close(pipeEnds[1]);
         *pipeReadEnd = pipeEnds[0];
+    }
+    if (launch.stdoutReaderGone) {
+        close(pipeEnds[1]);
     }
     return pid;
 }

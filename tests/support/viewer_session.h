@@ -38,6 +38,9 @@ struct ViewerFiles {
 struct ViewerLaunch {
     bool closeStdout = false;
     bool stdoutToPipe = false;
+    // Standard output into a pipe whose only reader, a process of its own,
+    // has already exited.
+    bool stdoutReaderGone = false;
     unsigned long memoryLimitBytes = 0;
 };
 

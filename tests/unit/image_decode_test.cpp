@@ -119,6 +119,12 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
         {"progressive AC scan, DC table only", frameHeader(0xc2) + dc + scan(1, 5, 0x00), false},
         {"progressive AC scan, AC table", frameHeader(0xc2) + ac + scan(1, 5, 0x00), true},
         {"progressive AC refinement, no table", frameHeader(0xc2) + dc + scan(1, 5, 0x10), false},
+        {"the highest table number, defined and used", frameHeader(0xc0) + emptyTable(0x03) + emptyTable(0x13) +
+             std::string("\xff\xda\x00\x08\x01\x01\x33\x00\x3f\x00\x12\x34", 12), true},
+        {"a table number past the highest", frameHeader(0xc0) + dc + ac +
+             std::string("\xff\xda\x00\x08\x01\x01\x04\x00\x3f\x00\x12\x34", 12), false},
+        {"fill bytes and nothing more at the end", frameHeader(0xc0) + dc + ac + scan(0, 63, 0) + "\xff\xff", true},
+        {"fill bytes where the start of the image should be", "\xff\xff", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size()), c.sound) << c.what;
@@ -151,6 +157,14 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
     }
     std::vector<unsigned char> untouched;
     EXPECT_FALSE(copiedWithoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
+    // A last chunk one byte short is no whole chunk: it is kept as it stands.
+    // Here the data chunk, its end cut, with no end chunk after it.
+    const std::string withEmpty = withDataChunks(png, "ed");
+    const std::string cut = withEmpty.substr(0, withEmpty.size() - 12 - 1);
+    std::vector<unsigned char> kept;
+    ASSERT_TRUE(copiedWithoutEmptyPngDataChunks(data(cut), cut.size(), kept));
+    const std::string expected = cut.substr(0, 33) + cut.substr(33 + 12); // the signature and header, less the empty chunk
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), expected);
     // The finding itself, the project's second image with an empty IDAT first.
     const std::string finding = readFile(repo + "/tests/fixtures/fuzz/png_empty_first_idat.png");
     EXPECT_TRUE(decodes(finding, 4));

@@ -1,0 +1,314 @@
+// The checks that keep files whose data is far too short (JPEG) or far too
+// long (PNG) for the image they declare from the decoder.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "image/decode_image.h"
+#include "image/jpeg_check.h"
+#include "image/png_data_bound.h"
+#include "support/image_files.h"
+#include "support/scratch_files.h"
+
+namespace {
+
+const std::string repo = KESTROVALIM_SOURCE_DIR;
+
+const unsigned char* data(const std::string& bytes)
+{
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+bool decodes(const std::string& bytes, int channels)
+{
+    DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
+    const bool decoded = image.pixels != nullptr;
+    freeDecodedImage(image);
+    return decoded;
+}
+
+bool covers(const std::string& jpeg)
+{
+    return jpegDataCoversFrame(data(jpeg), jpeg.size());
+}
+
+bool fits(const std::string& png)
+{
+    return pngDataFitsHeader(data(png), png.size());
+}
+
+// JPEG markers alone, enough for the checks (which read no Huffman codes).
+std::string segment(unsigned char marker, const std::string& payload)
+{
+    const size_t length = payload.size() + 2;
+    return std::string("\xff") + static_cast<char>(marker) + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xff) + payload;
+}
+
+struct Component {
+    char id;
+    unsigned char sampling; // horizontal << 4 | vertical
+};
+
+std::string frame(unsigned char marker, unsigned width, unsigned height, const std::vector<Component>& components)
+{
+    std::string payload = "\x08";
+    payload += static_cast<char>(height >> 8);
+    payload += static_cast<char>(height & 0xff);
+    payload += static_cast<char>(width >> 8);
+    payload += static_cast<char>(width & 0xff);
+    payload += static_cast<char>(components.size());
+    for (const Component& c : components) {
+        payload += c.id;
+        payload += static_cast<char>(c.sampling);
+        payload += '\0';
+    }
+    return segment(marker, payload);
+}
+
+// A scan of the named components, then its entropy-coded data.
+std::string scan(const std::string& ids, int spectralStart, int spectralEnd, int approximation,
+                 const std::string& entropyData)
+{
+    std::string payload(1, static_cast<char>(ids.size()));
+    for (const char id : ids) {
+        payload += id;
+        payload += '\0';
+    }
+    payload += static_cast<char>(spectralStart);
+    payload += static_cast<char>(spectralEnd);
+    payload += static_cast<char>(approximation);
+    return segment(0xda, payload) + entropyData;
+}
+
+std::string jpeg(const std::string& body)
+{
+    return "\xff\xd8" + body + "\xff\xd9";
+}
+
+const std::vector<Component> grey = {{1, 0x11}};
+const std::vector<Component> yCbCr420 = {{1, 0x22}, {2, 0x11}, {3, 0x11}};
+
+std::string bytesOf(size_t n)
+{
+    return std::string(n, '\x5a');
+}
+
+const std::string stuffedFf("\xff\x00", 2);
+
+// Scanlines of filter byte 0 and a pattern, as the header implies them.
+std::string rawScanlines(unsigned width, unsigned height, int bytesPerPixel)
+{
+    std::string raw;
+    for (unsigned y = 0; y < height; ++y) {
+        raw += '\0';
+        for (unsigned x = 0; x < width * static_cast<unsigned>(bytesPerPixel); ++x) {
+            raw += static_cast<char>((x * 7 + y * 13) % 251);
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
+TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        bool covers;
+    } cases[] = {
+        // 64 x 64 grey: 64 blocks, so 8 bytes.
+        {"8 bytes for 64 blocks", jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(8))), true},
+        {"7 bytes for 64 blocks", jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(7))), false},
+        {"a stuffed 0xff counts once",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(6) + stuffedFf)), false},
+        {"a stuffed 0xff among 8 data bytes",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(7) + stuffedFf)), true},
+        {"a restart marker is not data",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4) + "\xff\xd0" + bytesOf(3))), false},
+        {"8 data bytes around a restart marker",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4) + "\xff\xd0" + bytesOf(4))), true},
+        {"fill bytes are not data",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(7) + "\xff\xff")), false},
+        {"extended sequential frames are held to it too",
+         jpeg(frame(0xc1, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(7))), false},
+        // 17 x 9 grey: 3 x 2 partial blocks.
+        {"partial blocks count whole", jpeg(frame(0xc0, 17, 9, grey) + scan("\x01", 0, 63, 0, bytesOf(1))), true},
+        {"no data at all", jpeg(frame(0xc0, 17, 9, grey) + scan("\x01", 0, 63, 0, "")), false},
+        // 32 x 32 in 4:2:0, interleaved: 4 MCUs of 4 + 1 + 1 blocks = 24 blocks, 3 bytes.
+        {"interleaved, 3 bytes for 24 blocks",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(3))), true},
+        {"interleaved, 2 bytes for 24 blocks",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(2))), false},
+        // Alone, Y has 16 blocks and each chroma component 4.
+        {"one component a scan",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01", 0, 63, 0, bytesOf(2)) +
+              scan("\x02", 0, 63, 0, bytesOf(1)) + scan("\x03", 0, 63, 0, bytesOf(1))),
+         true},
+        {"one component a scan, Y short",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01", 0, 63, 0, bytesOf(1)) +
+              scan("\x02", 0, 63, 0, bytesOf(1)) + scan("\x03", 0, 63, 0, bytesOf(1))),
+         false},
+        {"a component no scan codes",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01", 0, 63, 0, bytesOf(2)) +
+              scan("\x02", 0, 63, 0, bytesOf(1))),
+         false},
+        {"a frame and no scan", jpeg(frame(0xc0, 16384, 16384, grey)), false},
+        // Progressive: DC scans need the bit per block, AC scans do not.
+        {"progressive, DC whole and AC tiny",
+         jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0, bytesOf(8)) + scan("\x01", 1, 63, 0, bytesOf(1))),
+         true},
+        {"progressive, DC short",
+         jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0, bytesOf(7)) + scan("\x01", 1, 63, 0, bytesOf(64))),
+         false},
+        {"progressive, a DC refinement short",
+         jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 1, bytesOf(8)) + scan("\x01", 0, 0, 0x10, bytesOf(7))),
+         false},
+        {"progressive, only a DC refinement",
+         jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0x10, bytesOf(8))), false},
+        {"not a JPEG", "\x89PNG\r\n\x1a\n", true},
+        {"a frame the decoder refuses itself", jpeg(frame(0xc0, 0, 64, grey)), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(covers(c.file), c.covers) << c.what;
+    }
+}
+
+TEST(JpegDataBound, ScansMayVisitEachBlockThirtyTwoTimesAndNoMore)
+{
+    // 64 x 64 grey, 64 blocks: one DC scan, then AC scans of a byte each.
+    std::string body = frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0, bytesOf(8));
+    for (int i = 0; i < 31; ++i) {
+        body += scan("\x01", 1, 63, 0, bytesOf(1));
+    }
+    EXPECT_TRUE(covers(jpeg(body))) << "32 visits a block";
+    body += scan("\x01", 1, 63, 0, bytesOf(1));
+    EXPECT_FALSE(covers(jpeg(body))) << "33 visits a block";
+}
+
+TEST(JpegDataBound, RealFilesLoadAndTheirCutDownSizeUpCopiesAreRefused)
+{
+    for (const char* path : {"/resources/image_icon1.jpg", "/tests/fixtures/progressive.jpg",
+                             "/tests/fixtures/wide_progressive.jpg"}) {
+        SCOPED_TRACE(path);
+        const std::string real = readFile(repo + path);
+        EXPECT_TRUE(covers(real));
+        EXPECT_TRUE(decodes(real, 3)) << "a real encoder's file loads";
+        // A few hundred bytes that declare 16384 x 16384 pixels, then end.
+        const std::string hostile = cutIntoFirstScan(withFrameSize(real, 16384, 16384), 300);
+        EXPECT_LT(hostile.size(), 2500u);
+        EXPECT_FALSE(covers(hostile));
+        EXPECT_FALSE(decodes(hostile, 3));
+    }
+}
+
+TEST(PngDataBound, TheHeaderImpliesRowsOfAFilterByteAndPackedSamples)
+{
+    const struct {
+        unsigned width, height;
+        int bitDepth, colourType;
+        bool interlaced;
+        unsigned long long size;
+    } cases[] = {
+        {1, 1, 8, 6, false, 5},
+        {16384, 2048, 8, 6, false, 134219776},
+        {10, 3, 1, 0, false, 9},   // 10 one-bit samples: 2 bytes a row
+        {3, 2, 16, 2, false, 38},  // 6 bytes a pixel
+        {5, 1, 2, 3, false, 3},    // 2-bit palette indices
+        {7, 4, 8, 4, false, 60},   // grey and alpha
+        {8, 8, 8, 6, true, 271},   // the seven passes: 1x1, 1x1, 2x1, 2x2, 4x2, 4x4, 8x4
+        {1, 1, 8, 6, true, 5},     // only the first pass has pixels
+        {3, 3, 8, 0, true, 15},    // passes 1 and 4 of 1x1, 5 of 2x1, 6 of 1x2, 7 of 3x1
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pngInflatedSize(c.width, c.height, c.bitDepth, c.colourType, c.interlaced), c.size)
+            << c.width << "x" << c.height << " depth " << c.bitDepth << " type " << c.colourType
+            << (c.interlaced ? " interlaced" : "");
+    }
+}
+
+TEST(PngDataBound, DataOfEveryKindOfDeflateFitsWhenItInflatesToTheHeaderAndNoMore)
+{
+    const unsigned width = 97, height = 61;
+    const std::string raw = rawScanlines(width, height, 4);
+    const struct {
+        int level, strategy;
+    } kinds[] = {{0, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY}, {6, Z_DEFAULT_STRATEGY},
+                 {9, Z_DEFAULT_STRATEGY}, {6, Z_FILTERED},         {6, Z_HUFFMAN_ONLY},
+                 {6, Z_RLE},              {6, Z_FIXED}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE("level " + std::to_string(kind.level) + ", strategy " + std::to_string(kind.strategy));
+        const std::string exact = zlibCompressed(raw, kind.level, kind.strategy);
+        EXPECT_TRUE(fits(pngWithData(width, height, 8, 6, false, exact)));
+        EXPECT_TRUE(decodes(pngWithData(width, height, 8, 6, false, exact), 4));
+        EXPECT_FALSE(fits(pngWithData(width, height, 8, 6, false,
+                                      zlibCompressed(raw + '\0', kind.level, kind.strategy))))
+            << "one byte more than the header implies";
+        EXPECT_TRUE(fits(pngWithData(width, height, 8, 6, false,
+                                     zlibCompressed(raw.substr(1), kind.level, kind.strategy))))
+            << "less is the decoder's to refuse";
+        EXPECT_FALSE(fits(pngWithData(width, height, 8, 6, false, exact.substr(0, exact.size() / 2))))
+            << "data that stops before its end does not inflate";
+    }
+    // Interlaced: the seven passes' rows.
+    const unsigned long long interlacedSize = pngInflatedSize(13, 7, 1, 0, true);
+    const std::string passes(static_cast<size_t>(interlacedSize), '\0');
+    EXPECT_TRUE(fits(pngWithData(13, 7, 1, 0, true, zlibCompressed(passes, 6, Z_DEFAULT_STRATEGY))));
+    EXPECT_TRUE(decodes(pngWithData(13, 7, 1, 0, true, zlibCompressed(passes, 6, Z_DEFAULT_STRATEGY)), 4));
+    EXPECT_FALSE(fits(pngWithData(13, 7, 1, 0, true, zlibCompressed(passes + '\0', 6, Z_DEFAULT_STRATEGY))));
+    // The project's own image, as its encoder wrote it.
+    EXPECT_TRUE(fits(readFile(repo + "/resources/image_icon2_w_transparency.png")));
+}
+
+TEST(PngDataBound, DataThatDoesNotInflateIsRefused)
+{
+    const std::string raw = rawScanlines(4, 4, 4);
+    const std::string good = zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY);
+    std::string badHeader = good;
+    badHeader[1] = static_cast<char>(badHeader[1] ^ 1); // the header's check fails
+    std::string presetDictionary = "\x78\xbb" + good.substr(2); // FDICT set
+    // A stored block whose length and its complement disagree.
+    const std::string badStored = std::string("\x78\x01\x01\x05\x00\xfb\xff", 7) + raw.substr(0, 5);
+    const struct {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"a bad zlib header", badHeader},
+        {"a preset dictionary", presetDictionary},
+        {"a stored block's length not matched by its complement", badStored},
+        {"reserved block type 3", std::string("\x78\x01\x07", 3)},
+        {"nothing after the zlib header", std::string("\x78\x01", 2)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(fits(pngWithData(4, 4, 8, 6, false, c.data))) << c.what;
+    }
+    EXPECT_TRUE(fits(pngWithData(4, 4, 8, 6, false, good)));
+}
+
+TEST(PngDataBound, AnInflateBombIsRefusedBeforeTheDecoderInflatesIt)
+{
+    // 1 x 1 declared; the data inflates to 64 MiB.
+    const std::string bomb =
+        pngWithData(1, 1, 8, 6, false, zlibCompressed(std::string(64u << 20, '\0'), 9, Z_DEFAULT_STRATEGY));
+    EXPECT_LT(bomb.size(), 100000u);
+    EXPECT_FALSE(fits(bomb));
+    EXPECT_FALSE(decodes(bomb, 4));
+    // Split over many IDAT chunks, as encoders write it, it is the same.
+    EXPECT_FALSE(fits(withDataChunks(bomb, "dddddddd")));
+}
+
+TEST(PngDataBound, AWholeLargeImageStillLoads)
+{
+    const unsigned width = 16384, height = 2048;
+    std::string raw = rawScanlines(width, 1, 4);
+    const std::string row = raw;
+    for (unsigned y = 1; y < height; ++y) {
+        raw += row;
+    }
+    const std::string png = pngWithData(width, height, 8, 6, false, zlibCompressed(raw, 1, Z_DEFAULT_STRATEGY));
+    EXPECT_TRUE(fits(png));
+    EXPECT_TRUE(decodes(png, 4));
+}

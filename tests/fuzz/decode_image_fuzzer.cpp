@@ -9,12 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Both slots' channel counts, with the viewer's vertical flip; the side
-    // limit stands in for a GL's maximum texture size, kept small enough
-    // that a legitimately huge claim does not exhaust the fuzzer's memory.
+    // Both slots' channel counts, with the viewer's vertical flip, and the
+    // side limit of the test drivers' GL (16384): the decoder's checks, not
+    // a smaller limit here, must keep a claim the data cannot back from
+    // costing memory.
     stbi_set_flip_vertically_on_load(1);
     for (const int channels : {3, 4}) {
-        DecodedImage image = decodeImage(data, size, channels, 4096);
+        DecodedImage image = decodeImage(data, size, channels, 16384);
         if (image.pixels != nullptr) {
             // Touch every byte, so a short buffer shows as an overflow.
             unsigned sum = 0;

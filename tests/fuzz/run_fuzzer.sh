@@ -28,6 +28,11 @@ esac
 "$clang" -std=c++17 -g -O1 -I. "${sanitizers[@]}" \
     tests/fuzz/decode_image_fuzzer.cpp io/regular_file.cpp image/decode_image.cpp image/jpeg_check.cpp image/png_chunks.cpp image/png_data_bound.cpp image/stb_image_impl.cpp \
     -o "$out/decode_image_fuzzer"
-cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg tests/fixtures/fuzz/* "$out/corpus/"
-"$out/decode_image_fuzzer" "$out/corpus" -max_total_time="$seconds" -rss_limit_mb=4096 \
-    -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"
+cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg \
+    tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"
+# Inputs as large as a real file. The largest image an input of 1 MB can
+# declare and still pass the checks, 16384 x 16384, decodes in about 1.3 GB
+# and a second or so (ten under the sanitizers): above these limits, a file
+# costs more than any real one of its size could, and counts as a finding.
+"$out/decode_image_fuzzer" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=2048 \
+    -timeout=20 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"

@@ -35,7 +35,7 @@ STATEMENT = re.compile(r"^\s*(?!return\b|break\b|continue\b|case\b|default\b|usi
                        r"[A-Za-z_][\w:.\->\[\]]*\s*(\(.*\)|[-+*/|&]?=\s*.+)\s*;\s*$")
 RETURN = re.compile(r"^(\s*)return\s+(.+);\s*$")
 # A row of a constant table: numbers, signs, commas and braces alone.
-TABLE_ROW = re.compile(r"^[\s\d.eEfFuU+\-,{}]+$")
+TABLE_ROW = re.compile(r"^[\s\d.eEfFuU+\-,{};]+$")
 
 
 class Mutant:
@@ -97,10 +97,11 @@ def changed_number(token):
 def line_mutants(line, line_index=0):
     """Each (mutated line) of the one-line operators. A row of a constant
     table gets one changed number, in a column that moves with the row, so a
-    table of hundreds of numbers costs a mutant a row."""
+    table of hundreds of numbers costs a mutant a row; so does a line that
+    initialises an array with six numbers or more."""
     code = code_part(line)
-    if TABLE_ROW.match(code) and NUMBER.search(code):
-        tokens = list(NUMBER.finditer(code))
+    tokens = list(NUMBER.finditer(code))
+    if tokens and (TABLE_ROW.match(code) or (len(tokens) >= 6 and "{" in code)):
         token = tokens[line_index % len(tokens)]
         return [line[:token.start()] + changed_number(token)[0] + line[token.end():]]
     stripped = code.strip()

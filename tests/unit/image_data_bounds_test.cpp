@@ -312,3 +312,13 @@ TEST(PngDataBound, AWholeLargeImageStillLoads)
     EXPECT_TRUE(fits(png));
     EXPECT_TRUE(decodes(png, 4));
 }
+
+TEST(ImageDataBounds, TheFuzzersHostileSeedsAreRefused)
+{
+    for (const char* name : {"jpeg_truncated_16384_square.jpg", "jpeg_progressive_truncated_16384_square.jpg",
+                             "png_data_past_its_header.png"}) {
+        const std::string bytes = readFile(repo + "/tests/fixtures/fuzz/seeds/" + name);
+        EXPECT_FALSE(decodes(bytes, 3)) << name;
+        EXPECT_FALSE(decodes(bytes, 4)) << name;
+    }
+}

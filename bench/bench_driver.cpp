@@ -1,7 +1,7 @@
 // Measures the real viewer against the bare loop on the current X display and
 // prints one table. Frames and allocations are counted from outside by the
 // preloaded frame probe; nothing in the viewer changes for it.
-//   bench_driver VIEWER BARE_LOOP PROBE [--rounds N] [--seconds S] [--no-callgrind] [--long MINUTES]
+//   bench_driver VIEWER BARE_LOOP PROBE [--rounds N] [--seconds S] [--no-callgrind] [--long MINUTES] [--hostile]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +24,7 @@ extern "C" {
 #include "bench/frame_probe.h"
 }
 #include "app/viewer_settings.h"
+#include "render/texture_files.h"
 #include "tools/x_input.h"
 #include "tools/x_window.h"
 
@@ -37,6 +38,7 @@ struct Options {
     double seconds = 3.0;
     double longMinutes = 0.0;
     bool callgrind = true;
+    bool hostile = false;
 };
 
 struct Running {
@@ -304,12 +306,71 @@ void endurance(Display* display, const Options& options)
                 samples.back().second - samples.front().second, samples.size(), high);
 }
 
+// A copy of the working directory with one image replaced by a hostile one.
+std::string workDirWith(const Options& options, const std::string& image, const std::string& replacement)
+{
+    char pattern[] = "/tmp/kestrovalim-hostile-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    const std::string dir = pattern;
+    const std::string command = "cp -r '" + options.workDir + "/Kestrovalim_Camera_shader.vs' '" + options.workDir +
+                                "/Kestrovalim_Camera_shader.fs' '" + options.workDir + "/resources' '" + dir + "/'" +
+                                (replacement.empty() ? "" : " && cp '" + replacement + "' '" + dir + "/" + image + "'");
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "could not prepare %s\n", dir.c_str());
+        std::exit(1);
+    }
+    return dir;
+}
+
+// The viewer started with each of the fuzzer's hostile seeds in an image's
+// place, against a normal start: time to the first frame and peak memory.
+void hostileStarts(Display* display, const Options& options)
+{
+    const std::string seeds = options.workDir + "/tests/fixtures/fuzz/seeds/";
+    const struct {
+        const char* name;
+        const char* image;
+        std::string replacement;
+    } cases[] = {
+        {"normal start", "", ""},
+        {"JPEG declaring 16384^2, cut short", texture1Path, seeds + "jpeg_truncated_16384_square.jpg"},
+        {"progressive JPEG, the same", texture1Path, seeds + "jpeg_progressive_truncated_16384_square.jpg"},
+        {"PNG of 1x1 inflating to 16 MiB", texture2Path, seeds + "png_data_past_its_header.png"},
+    };
+    std::vector<std::vector<double>> startup(std::size(cases));
+    std::vector<long> peak(std::size(cases), 0);
+    std::vector<std::string> dirs;
+    for (const auto& c : cases) dirs.push_back(workDirWith(options, c.image, c.replacement));
+    for (int round = 0; round < options.rounds; ++round) {
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            Options here = options;
+            here.workDir = dirs[k];
+            here.seconds = 0.5;
+            const RunResult r = measure(display, here, options.viewer, false, false);
+            startup[k].push_back(r.startupSeconds);
+            peak[k] = std::max(peak[k], r.peakKb);
+            std::fprintf(stderr, "round %d %-36s first frame after %.3f s, peak %ld KiB\n", round + 1, cases[k].name,
+                         r.startupSeconds, r.peakKb);
+        }
+    }
+    std::printf("\n%-40s %16s %12s %16s %14s\n", "start (medians of alternating runs)", "first frame (s)",
+                "difference", "peak memory (KiB)", "difference");
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        std::printf("%-40s %16.3f %+12.3f %16ld %+14ld\n", cases[k].name, median(startup[k]),
+                    median(startup[k]) - median(startup[0]), peak[k], peak[k] - peak[0]);
+        std::system(("rm -rf '" + dirs[k] + "'").c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s VIEWER BARE_LOOP PROBE [--rounds N] [--seconds S] [--no-callgrind] [--long MINUTES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s VIEWER BARE_LOOP PROBE [--rounds N] [--seconds S] [--no-callgrind] [--long MINUTES] [--hostile]\n", argv[0]);
         return 2;
     }
     Options options;
@@ -325,6 +386,7 @@ int main(int argc, char** argv)
         if (flag == "--seconds") options.seconds = std::atof(value);
         if (flag == "--long") options.longMinutes = std::atof(value);
         if (flag == "--no-callgrind") options.callgrind = false;
+        else if (flag == "--hostile") options.hostile = true;
         else ++i;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -335,6 +397,11 @@ int main(int argc, char** argv)
 
     if (options.longMinutes > 0) {
         endurance(display, options);
+        XCloseDisplay(display);
+        return 0;
+    }
+    if (options.hostile) {
+        hostileStarts(display, options);
         XCloseDisplay(display);
         return 0;
     }

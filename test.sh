@@ -65,6 +65,9 @@ case "$mode" in
     coverage) buildDir=build-coverage ;;
     mutation) buildDir=build-mutation ;;
 esac
+# Counters of objects that no longer exist would confuse the report: the
+# coverage build starts afresh.
+[ "$mode" = coverage ] && rm -rf "$buildDir"
 useLog "$buildDir/test.log"
 ensurePackages "${viewerPackages[@]}" "${testPackages[@]}"
 
@@ -97,8 +100,6 @@ case "$mode" in
         buildProject --dir "$buildDir" --configure -DKESTROVALIM_TESTS=ON --configure -DCMAKE_BUILD_TYPE=Debug \
             --configure -DCMAKE_C_FLAGS=--coverage --configure -DCMAKE_CXX_FLAGS=--coverage \
             --configure -DCMAKE_EXE_LINKER_FLAGS=--coverage --configure -DCMAKE_SHARED_LINKER_FLAGS=--coverage
-        # Counters from this run alone.
-        find "$buildDir" -name '*.gcda' -delete
         ;;
     clang)
         ensurePackages clang

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,7 +31,7 @@ void endServer(pid_t pid)
 
 // One attempt: the server's pid and display number, or an empty number when
 // it did not report itself ready within the deadline.
-XvfbServer tryStartXvfb(int readySeconds)
+XvfbServer tryStartXvfb(int readySeconds, const std::vector<std::string>& extraArguments)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -52,8 +53,13 @@ XvfbServer tryStartXvfb(int readySeconds)
         // A sanitizer's preload is for the programs under test, not the server.
         unsetenv("LD_PRELOAD");
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
-               "0", "1024x768x24", static_cast<char*>(nullptr));
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp",
+                                          "-screen", "0", "1024x768x24"};
+        words.insert(words.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -73,11 +79,11 @@ XvfbServer tryStartXvfb(int readySeconds)
 
 } // namespace
 
-XvfbServer startXvfb()
+XvfbServer startXvfb(const std::vector<std::string>& extraArguments)
 {
     // A server that neither starts nor fails is tried again, a few times.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const XvfbServer server = tryStartXvfb(30);
+        const XvfbServer server = tryStartXvfb(30, extraArguments);
         if (!server.display.empty()) {
             return server;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -12,8 +13,9 @@ struct XvfbServer {
 };
 
 // Starts Xvfb on a free display (1024x768, 24-bit, no reset when its last
-// client leaves) and returns once it accepts connections.
-XvfbServer startXvfb();
+// client leaves), with any further arguments ("-extension", "GLX" to leave
+// OpenGL out), and returns once it accepts connections.
+XvfbServer startXvfb(const std::vector<std::string>& extraArguments = {});
 void stopXvfb(XvfbServer& server);
 // Starts command (an argv, null-terminated) with DISPLAY set to the server;
 // its pid, or -1 when it could not be forked.

@@ -128,3 +128,16 @@ TEST(ViewerWithoutDisplay, EndsWithStatus255AndPrintsNothing)
     EXPECT_EQ(output, "");
     EXPECT_EQ(errors, "");
 }
+
+TEST(ViewerWithoutOpenGl, EndsWithStatus255AndPrintsNothingWhenNoWindowCanBeMade)
+{
+    // An X server without its OpenGL extension: GLFW starts, the window's
+    // context cannot be made.
+    XvfbServer server = startXvfb({"-extension", "GLX"});
+    const std::string dir = prepareWorkingDir({});
+    std::string output, errors;
+    const int status = runViewerOnDisplay(dir, server.display.c_str(), output, errors);
+    stopXvfb(server);
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(output, "") << "no version line: there is no GL to ask";
+}

@@ -95,24 +95,15 @@ std::string encodePng(unsigned width, unsigned height, int bitDepth, int colourT
 std::string pngWithData(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
                         const std::string& data)
 {
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    putBigEndian(header, width);
-    putBigEndian(header, height);
-    header += static_cast<char>(bitDepth);
-    header += static_cast<char>(colourType);
-    header += std::string(2, '\0'); // deflate, adaptive filtering
-    header += static_cast<char>(interlaced ? 1 : 0);
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", data);
-    putChunk(png, "IEND", "");
-    return png;
+    return pngOfChunks({{"IHDR", pngHeader(width, height, bitDepth, colourType, interlaced)},
+                        {"IDAT", data},
+                        {"IEND", ""}});
 }
 
-std::string zlibCompressed(const std::string& raw, int level, int strategy)
+std::string zlibCompressed(const std::string& raw, int level, int strategy, bool rawDeflate)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, 15, 9, strategy) != Z_OK) {
+    if (deflateInit2(&stream, level, Z_DEFLATED, rawDeflate ? -15 : 15, 9, strategy) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
     std::string out(deflateBound(&stream, raw.size()), '\0');
@@ -126,6 +117,52 @@ std::string zlibCompressed(const std::string& raw, int level, int strategy)
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;
+}
+
+std::string zlibCodedThenStored(const std::string& raw)
+{
+    z_stream stream{};
+    if (deflateInit(&stream, 6) != Z_OK) {
+        throw std::runtime_error("deflateInit failed");
+    }
+    std::string out(deflateBound(&stream, raw.size()) + 1024, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const size_t half = raw.size() / 2;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream.avail_in = static_cast<uInt>(half);
+    deflate(&stream, Z_NO_FLUSH);
+    // Switching to level 0 ends the coded block; what follows is stored.
+    deflateParams(&stream, 0, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()) + half);
+    stream.avail_in = static_cast<uInt>(raw.size() - half);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+        throw std::runtime_error("deflate did not finish");
+    }
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string pngHeader(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced)
+{
+    std::string header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header += static_cast<char>(bitDepth);
+    header += static_cast<char>(colourType);
+    header += std::string(2, '\0');
+    header += static_cast<char>(interlaced ? 1 : 0);
+    return header;
+}
+
+std::string pngOfChunks(const std::vector<std::pair<std::string, std::string>>& chunks)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    for (const auto& [type, data] : chunks) {
+        putChunk(png, type, data);
+    }
+    return png;
 }
 
 namespace {

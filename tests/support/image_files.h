@@ -23,8 +23,16 @@ std::string withDataChunks(const std::string& png, const std::string& layout);
 // data, or anything else).
 std::string pngWithData(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
                         const std::string& data);
-// zlib's own compression of raw, at a level and with a strategy.
-std::string zlibCompressed(const std::string& raw, int level, int strategy);
+// zlib's own compression of raw, at a level and with a strategy; with
+// rawDeflate, DEFLATE data without zlib's header and checksum.
+std::string zlibCompressed(const std::string& raw, int level, int strategy, bool rawDeflate = false);
+// zlib's compression of raw, its first half at level 6 and the rest stored:
+// coded blocks, then stored ones.
+std::string zlibCodedThenStored(const std::string& raw);
+// A PNG of the given chunks after the signature: type and data each.
+std::string pngOfChunks(const std::vector<std::pair<std::string, std::string>>& chunks);
+// The 13 bytes of a PNG header.
+std::string pngHeader(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced);
 // The JPEG with the frame header's height and width changed.
 std::string withFrameSize(const std::string& jpeg, unsigned width, unsigned height);
 // The JPEG cut keep bytes into its first scan's data, and ended there.

@@ -201,7 +201,12 @@ void endViewerSession(ViewerSession& session)
 
 int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::string& errors)
 {
-    const pid_t pid = spawnViewer(dir, nullptr, dir + "/viewer.stdout", dir + "/viewer.stderr");
+    return runViewerOnDisplay(dir, nullptr, output, errors);
+}
+
+int runViewerOnDisplay(const std::string& dir, const char* display, std::string& output, std::string& errors)
+{
+    const pid_t pid = spawnViewer(dir, display, dir + "/viewer.stdout", dir + "/viewer.stderr");
     int status = 0;
     waitpid(pid, &status, 0);
     output = readFile(dir + "/viewer.stdout");

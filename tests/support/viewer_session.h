@@ -74,6 +74,8 @@ void endViewerSession(ViewerSession& session);
 // Runs the viewer in dir with DISPLAY unset and returns its exit status, with
 // what it wrote to standard output and standard error.
 int runViewerWithoutDisplay(const std::string& dir, std::string& output, std::string& errors);
+// The same on the given display, for one that cannot give it a window.
+int runViewerOnDisplay(const std::string& dir, const char* display, std::string& output, std::string& errors);
 
 void pressKey(ViewerSession& session, const char* keyName);
 void releaseKey(ViewerSession& session, const char* keyName);

@@ -169,6 +169,13 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
          false},
         {"progressive, only a DC refinement",
          jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0x10, bytesOf(8))), false},
+        {"a marker of its own between segments is passed over",
+         jpeg(frame(0xc0, 64, 64, grey) + "\xff\x01" + scan("\x01", 0, 63, 0, bytesOf(7))), false},
+        {"sampling factors the decoder refuses itself", jpeg(frame(0xc0, 64, 64, {{1, 0x51}})), true},
+        {"a scan of no components, which the decoder refuses itself",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("", 0, 63, 0, "")), true},
+        {"a scan of a component the frame lacks, which the decoder refuses itself",
+         jpeg(frame(0xc0, 64, 64, grey) + scan("\x07", 0, 63, 0, "")), true},
         {"not a JPEG", "\x89PNG\r\n\x1a\n", true},
         {"a frame the decoder refuses itself", jpeg(frame(0xc0, 0, 64, grey)), true},
     };
@@ -321,4 +328,179 @@ TEST(ImageDataBounds, TheFuzzersHostileSeedsAreRefused)
         EXPECT_FALSE(decodes(bytes, 3)) << name;
         EXPECT_FALSE(decodes(bytes, 4)) << name;
     }
+}
+
+namespace {
+
+// DEFLATE data written bit by bit: fields low bit first, Huffman codes high
+// bit first, as the format packs them.
+struct BitWriter {
+    std::string bytes;
+    int used = 8;
+
+    void bit(unsigned b)
+    {
+        if (used == 8) {
+            bytes += '\0';
+            used = 0;
+        }
+        bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | ((b & 1u) << used++));
+    }
+    void field(unsigned value, int count)
+    {
+        for (int i = 0; i < count; ++i) bit(value >> i);
+    }
+    void code(unsigned value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) bit(value >> i);
+    }
+};
+
+// The fixed code's literal and length symbols.
+void fixedSymbol(BitWriter& out, unsigned symbol)
+{
+    if (symbol < 144) out.code(0x30 + symbol, 8);
+    else if (symbol < 256) out.code(0x190 + symbol - 144, 9);
+    else if (symbol < 280) out.code(symbol - 256, 7);
+    else out.code(0xc0 + symbol - 280, 8);
+}
+
+// zlib's header, then one final block of the fixed code.
+BitWriter fixedBlock()
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    out.field(1, 1); // the last block
+    out.field(1, 2); // fixed code
+    return out;
+}
+
+// zlib's header, then one final block of a dynamic code whose code-length
+// code gives one bit each to the two symbols named (in the format's order
+// 16, 17, 18, 0).
+BitWriter dynamicBlock(unsigned literals, unsigned distances, int firstSymbol, int secondSymbol)
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    out.field(1, 1);
+    out.field(2, 2); // dynamic code
+    out.field(literals - 257, 5);
+    out.field(distances - 1, 5);
+    out.field(0, 4); // four code-length lengths: for 16, 17, 18 and 0
+    const int order[4] = {16, 17, 18, 0};
+    for (const int symbol : order) out.field(symbol == firstSymbol || symbol == secondSymbol ? 1 : 0, 3);
+    return out;
+}
+
+// A 3 x 1 RGB image: the header allows 10 bytes.
+bool fitsSmallImage(const std::string& data)
+{
+    return fits(pngWithData(3, 1, 8, 2, false, data));
+}
+
+} // namespace
+
+TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
+{
+    BitWriter lengthPastTheLast = fixedBlock();
+    fixedSymbol(lengthPastTheLast, 'a');
+    fixedSymbol(lengthPastTheLast, 286);
+
+    BitWriter distancePastTheLast = fixedBlock();
+    fixedSymbol(distancePastTheLast, 'a');
+    fixedSymbol(distancePastTheLast, 257);
+    distancePastTheLast.code(30, 5);
+
+    BitWriter copyFromBeforeTheStart = fixedBlock();
+    fixedSymbol(copyFromBeforeTheStart, 'a');
+    fixedSymbol(copyFromBeforeTheStart, 257); // 3 bytes
+    copyFromBeforeTheStart.code(1, 5);         // from 2 back, with 1 written
+
+    BitWriter copyOfTheLastByte = fixedBlock();
+    fixedSymbol(copyOfTheLastByte, 'a');
+    fixedSymbol(copyOfTheLastByte, 257);
+    copyOfTheLastByte.code(0, 5); // from 1 back: "aaaa"
+    fixedSymbol(copyOfTheLastByte, 256);
+
+    // The code-length code {16, 17}: a repeat of the previous length first.
+    BitWriter repeatWithNothingBefore = dynamicBlock(257, 1, 16, 17);
+    repeatWithNothingBefore.code(0, 1);
+
+    // The code-length code {18, 0}: 0 gets code 0 and 18 code 1.
+    BitWriter zerosPastTheEnd = dynamicBlock(257, 1, 18, 0);
+    zerosPastTheEnd.code(1, 1);
+    zerosPastTheEnd.field(127, 7); // 138 zeros
+    zerosPastTheEnd.code(1, 1);
+    zerosPastTheEnd.field(127, 7); // 138 more: 276 of 258
+
+    BitWriter noEndOfBlock = dynamicBlock(257, 1, 18, 0);
+    noEndOfBlock.code(1, 1);
+    noEndOfBlock.field(127, 7); // 138 zeros
+    noEndOfBlock.code(1, 1);
+    noEndOfBlock.field(109, 7); // 120 more: all 258 lengths zero
+
+    BitWriter tooManyLiterals = dynamicBlock(257 + 30, 1, 18, 0);
+
+    // Three code-length lengths of one bit: more codes than one bit holds.
+    BitWriter overSubscribed;
+    overSubscribed.field(0x78, 8);
+    overSubscribed.field(0x01, 8);
+    overSubscribed.field(1, 1);
+    overSubscribed.field(2, 2);
+    overSubscribed.field(0, 5);
+    overSubscribed.field(0, 5);
+    overSubscribed.field(0, 4);
+    for (int i = 0; i < 3; ++i) overSubscribed.field(1, 3);
+    overSubscribed.field(0, 3);
+
+    const struct {
+        const char* what;
+        std::string data;
+        bool fits;
+    } cases[] = {
+        {"a length symbol past the last", lengthPastTheLast.bytes, false},
+        {"a distance symbol past the last", distancePastTheLast.bytes, false},
+        {"a copy from before the start", copyFromBeforeTheStart.bytes, false},
+        {"a copy of the byte before", copyOfTheLastByte.bytes, true},
+        {"a repeated length with none before it", repeatWithNothingBefore.bytes, false},
+        {"repeated zeros past the last length", zerosPastTheEnd.bytes, false},
+        {"no code for the end of the block", noEndOfBlock.bytes, false},
+        {"more literal and length codes than there are", tooManyLiterals.bytes, false},
+        {"an over-subscribed code", overSubscribed.bytes, false},
+        {"a stored block longer than the data", std::string("\x78\x01\x01\x64\x00\x9b\xff", 7) + "short", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitsSmallImage(c.data), c.fits) << c.what;
+    }
+}
+
+TEST(PngDataBound, DataCutAnywhereBeforeItsLastBlockEndsIsRefused)
+{
+    // A dynamic code, matches and literals; the last 4 bytes are zlib's
+    // checksum, which the count does not need.
+    const unsigned width = 40, height = 30;
+    const std::string raw = rawScanlines(width, height, 4);
+    const std::string whole = zlibCompressed(raw, 9, Z_DEFAULT_STRATEGY);
+    ASSERT_TRUE(fits(pngWithData(width, height, 8, 6, false, whole)));
+    // (No data at all is the decoder's to refuse.)
+    for (size_t length = 1; length + 4 < whole.size(); ++length) {
+        EXPECT_FALSE(fits(pngWithData(width, height, 8, 6, false, whole.substr(0, length)))) << length;
+    }
+}
+
+TEST(PngDataBound, CodedBlocksThenStoredOnesAndIphoneDataAreCountedToo)
+{
+    const unsigned width = 64, height = 48;
+    const std::string raw = rawScanlines(width, height, 4);
+    const std::string mixed = zlibCodedThenStored(raw);
+    EXPECT_TRUE(fits(pngWithData(width, height, 8, 6, false, mixed)));
+    EXPECT_FALSE(fits(pngWithData(width, height - 1, 8, 6, false, mixed))) << "a row more than the header says";
+    // An iPhone PNG's data is DEFLATE without zlib's header.
+    const std::string header = pngHeader(width, height, 8, 6, false);
+    const std::string deflate = zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY, true);
+    EXPECT_TRUE(fits(pngOfChunks({{"CgBI", std::string(4, '\0')}, {"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})));
+    EXPECT_FALSE(fits(pngOfChunks({{"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})))
+        << "without the CgBI chunk the same data lacks its zlib header";
 }

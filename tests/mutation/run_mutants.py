@@ -197,8 +197,10 @@ class Worker:
                         ["ctest", "--test-dir", str(self.build), "-L", f"^{label}$", "-j", str(self.jobs),
                          "--stop-on-failure", "--timeout", str(timeout)],
                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                    # The tests' own time limits are CTest's properties; this
+                    # one holds for the whole layer, so a hang ends here.
                     try:
-                        returncode = tests.wait(timeout=timeout * 5)
+                        returncode = tests.wait(timeout=timeout)
                     except subprocess.TimeoutExpired:
                         os.killpg(tests.pid, signal.SIGKILL)
                         tests.wait()
@@ -220,7 +222,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("files", nargs="*")
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    parser.add_argument("--timeout", type=int, default=120, help="seconds per test")
+    parser.add_argument("--timeout", type=int, default=240,
+                        help="seconds for each layer of tests (unit, gl, e2e) to run a mutant")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     options = parser.parse_args()
 

@@ -7,18 +7,26 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./run.sh [--help]
+Usage: ./run.sh [--web | --help]
   Installs the packages the viewer needs (only those missing), builds it in
   build/ and starts it. Escape quits.
   With no display (DISPLAY unset) it runs the viewer on a private Xvfb,
   saves a screenshot to build/screenshot.png and closes the viewer.
-  Install and build output goes to build/build.log, shown when a step fails.
+  --web builds the browser's version into build-web/site/ and serves it on
+  127.0.0.1 on a free port, printing the address; Ctrl-C stops it.
+  Install and build output goes to a log in the build folder, shown when a
+  step fails.
 USAGE
 }
 
 case "${1:-}" in
     "") ;;
     -h | --help) usage; exit 0 ;;
+    --web)
+        useLog build-web/build.log
+        source scripts/web.sh
+        serveSite
+        ;;
     *) echo "Unknown option '$1'." >&2; usage >&2; exit 2 ;;
 esac
 

@@ -7,7 +7,7 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./test.sh [--sanitize | --clang | --windows | --package | --coverage] [--driver llvmpipe | softpipe]
+Usage: ./test.sh [--sanitize | --clang | --windows | --package | --web | --coverage] [--driver llvmpipe | softpipe]
        ./test.sh --mutation [FILE...]
   (no option)   the whole suite, built in build/
   --sanitize    the whole suite under AddressSanitizer and UBSan, in build-sanitize/
@@ -16,6 +16,8 @@ Usage: ./test.sh [--sanitize | --clang | --windows | --package | --coverage] [--
                 its zip, in build-windows/ (fetches Debian's glfw3 source once)
   --package     the Debian package: built in build-package/, checked with lintian
                 and desktop-file-validate, run unpacked and installed, removed
+  --web         the browser's build: the site in build-web/site/ and its zip, tested
+                in headless Chromium
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
@@ -36,7 +38,7 @@ driver=llvmpipe
 mutationFiles=()
 while [ "$#" -gt 0 ]; do
     case "$1" in
-        --sanitize | --clang | --windows | --package | --coverage) mode=${1#--}; shift ;;
+        --sanitize | --clang | --windows | --package | --web | --coverage) mode=${1#--}; shift ;;
         --mutation)
             mode=mutation
             shift
@@ -62,6 +64,7 @@ case "$mode" in
     clang) buildDir=build-clang ;;
     windows) buildDir=build-windows ;;
     package) buildDir=build-package ;;
+    web) buildDir=build-web ;;
     coverage) buildDir=build-coverage ;;
     mutation) buildDir=build-mutation ;;
 esac
@@ -74,6 +77,11 @@ ensurePackages "${viewerPackages[@]}" "${testPackages[@]}"
 if [ "$mode" = windows ]; then
     source scripts/windows.sh
     runWindowsStage
+    exit 0
+fi
+if [ "$mode" = web ]; then
+    source scripts/web.sh
+    runWebStage
     exit 0
 fi
 if [ "$mode" = package ]; then

@@ -3,6 +3,7 @@
 # with the same window and context) and prints one table.
 #   bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind]   the table (a few minutes)
 #   bench/run_bench.sh --long MINUTES                 the endurance run
+#   bench/run_bench.sh --web                          the web build's figures beside the desktop's
 # Runs on a private Xvfb unless DISPLAY is set. Ratios are of medians over
 # alternating runs, since a shared machine's load drifts.
 set -euo pipefail
@@ -10,7 +11,19 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 case "${1:-}" in
-    -h | --help) sed -n '2,7p' "$0" | cut -c3-; exit 0 ;;
+    -h | --help) sed -n '2,8p' "$0" | cut -c3-; exit 0 ;;
+    --web)
+        useLog build-web/bench.log
+        source scripts/web.sh
+        ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
+        ensureNode
+        buildSite
+        npmInstall tests/web
+        echo "The web build, in headless Chromium (WebGL 2 on the CPU):"
+        node bench/web_bench.js "$webDir/site"
+        echo "The desktop build on this machine, for comparison:"
+        exec "$0" --rounds 3 --seconds 2 --no-callgrind
+        ;;
 esac
 useLog build/bench.log
 ensurePackages "${viewerPackages[@]}" "${testPackages[@]}" valgrind

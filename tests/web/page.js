@@ -6,7 +6,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 
-const siteDir = process.env.KESTROVALIM_SITE ||
+const siteDir = process.env.KESTROVALIM_SITE ? path.resolve(process.env.KESTROVALIM_SITE) :
   path.resolve(__dirname, '../../build-web/site');
 
 const types = {

@@ -1,0 +1,81 @@
+# The web stage of test.sh and run.sh: builds the site with Debian's
+# emscripten into build-web/site/, packs it into build-web/kestrovalim-camera-web.zip,
+# and tests it in Debian's headless Chromium. Sourced after common.sh.
+
+webDir=build-web
+webPackages=(emscripten python3)
+webTestPackages=(chromium)
+
+# Node.js and npm: Debian's, unless a Node.js of another source (which
+# brings its own npm) is there already.
+ensureNode() {
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        ensurePackages nodejs npm
+    fi
+}
+
+# npm's packages of one folder, installed from its lock file when missing.
+npmInstall() {
+    local dir=$1
+    if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+        (cd "$dir" && npm ci --no-audit --no-fund) >>"$logFile" 2>&1 ||
+            failWithLog "npm could not install the packages of $dir/."
+        touch "$dir/node_modules"
+    fi
+}
+
+buildSite() {
+    npmInstall web
+    # Debian's emscripten needs its Node modules found, and closure named.
+    export NODE_PATH=/usr/share/nodejs
+    export EM_CLOSURE_COMPILER="$PWD/web/node_modules/google-closure-compiler-linux/compiler"
+    if [ ! -f "$webDir/CMakeCache.txt" ]; then
+        emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
+            >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
+    fi
+    cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
+    rm -f "$webDir/kestrovalim-camera-web.zip"
+    (cd "$webDir/site" && cmake -E tar cf ../kestrovalim-camera-web.zip --format=zip .) >>"$logFile" 2>&1 ||
+        failWithLog "Packing the site failed."
+}
+
+# The site's size as served compressed: every file after gzip -9.
+siteGzipBytes() {
+    local total=0 file
+    for file in "$webDir"/site/*; do
+        total=$((total + $(gzip -9 -c "$file" | wc -c)))
+    done
+    echo "$total"
+}
+
+runWebStage() {
+    ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
+    ensureNode
+    echo "Building the site in $webDir/site/ (log: $logFile)"
+    buildSite
+    echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after gzip -9;" \
+         "zip: $PWD/$webDir/kestrovalim-camera-web.zip"
+    npmInstall tests/web
+    echo "Running the web tests in headless Chromium"
+    local status=0
+    local site="$PWD/$webDir/site"
+    (cd tests/web && KESTROVALIM_SITE="$site" node --test) >>"$logFile" 2>&1 || status=$?
+    # node's test runner closes with its own counts.
+    grep -E '^not ok|^# (tests|pass|fail)' "$logFile" | tail -n 20
+    if [ "$status" -ne 0 ]; then
+        grep -B2 -A12 '^not ok' "$logFile" | tail -n 60 >&2
+        echo "Some web tests failed; the whole log: $logFile" >&2
+        exit "$status"
+    fi
+}
+
+# Serves the site on 127.0.0.1 on a free port until Ctrl-C.
+serveSite() {
+    ensurePackages "${webPackages[@]}"
+    ensureNode
+    echo "Building the site in $webDir/site/ (log: $logFile)"
+    buildSite
+    echo "Serving the viewer; open the address below in a browser with WebGL 2. Ctrl-C stops it."
+    cd "$webDir/site"
+    exec python3 -u -m http.server 0 --bind 127.0.0.1
+}

@@ -35,7 +35,7 @@ buildSite() {
     fi
     cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
     rm -f "$webDir/kestrovalim-camera-web.zip"
-    (cd "$webDir/site" && cmake -E tar cf ../kestrovalim-camera-web.zip --format=zip .) >>"$logFile" 2>&1 ||
+    (cd "$webDir" && cmake -E tar cf kestrovalim-camera-web.zip --format=zip site) >>"$logFile" 2>&1 ||
         failWithLog "Packing the site failed."
 }
 

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  serveSite, launch, openViewer, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
+  serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
 const versionLine = /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\n$/;
@@ -52,6 +52,9 @@ async function wheelNotches(page, notches) {
 test('the first line is the GL version alone, and nothing is fetched from outside the site', async () => {
   const { page, outside } = await viewerWithScene();
   assert.match(await output(page), versionLine);
+  // The capture the viewer asks for at start, with no click yet, is refused:
+  // the page says what to do, and the viewer runs on.
+  assert.match(await page.textContent('#notice'), /Click the view to capture the pointer/);
   assert.strictEqual(await page.title(), 'Kestrovalim_Camera');
   const size = await page.evaluate(() => {
     const canvas = document.getElementById('canvas').getBoundingClientRect();
@@ -153,6 +156,19 @@ test('Escape ends the run with status 0, the loop stopped and the canvas release
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width,
     document.getElementById('canvas').height]);
   assert.deepStrictEqual(canvas, [1, 1], 'GLFW released the canvas');
+  await page.close();
+});
+
+test('an error inside the page is reported, and the frame loop stops rather than running half alive', async () => {
+  const { page } = await viewerWithScene();
+  await page.evaluate(() => setTimeout(() => { throw new Error('a fault of the page'); }, 0));
+  assert.ok(await waitUntil(async () => /stopped on an error: .*a fault of the page/.test(await page.textContent('#notice'))));
+  const still = async () => {
+    const before = (await canvasPixels(page)).pixels;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    return before.equals((await canvasPixels(page)).pixels);
+  };
+  assert.ok(await waitUntil(still), 'the spinning scene stands still');
   await page.close();
 });
 

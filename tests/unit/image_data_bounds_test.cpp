@@ -9,25 +9,13 @@
 #include "image/decode_image.h"
 #include "image/jpeg_check.h"
 #include "image/png_data_bound.h"
+#include "support/decoding.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
 
 namespace {
 
 const std::string repo = KESTROVALIM_SOURCE_DIR;
-
-const unsigned char* data(const std::string& bytes)
-{
-    return reinterpret_cast<const unsigned char*>(bytes.data());
-}
-
-bool decodes(const std::string& bytes, int channels)
-{
-    DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
-    const bool decoded = image.pixels != nullptr;
-    freeDecodedImage(image);
-    return decoded;
-}
 
 bool covers(const std::string& jpeg)
 {

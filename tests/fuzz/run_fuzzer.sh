@@ -31,8 +31,9 @@ esac
 cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg \
     tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"
 # Inputs as large as a real file. The largest image an input of 1 MB can
-# declare and still pass the checks, 16384 x 16384, decodes in about 1.3 GB
-# and a second or so (ten under the sanitizers): above these limits, a file
-# costs more than any real one of its size could, and counts as a finding.
+# declare and still pass the checks, 16384 x 16384, decodes in about 1.3 GB,
+# in a second or so (about 25 s a channel count under the sanitizers): past
+# these limits a file costs more than any real one of its size could, and
+# counts as a finding.
 "$out/decode_image_fuzzer" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=2048 \
-    -timeout=20 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"
+    -timeout=60 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"

@@ -49,7 +49,6 @@ bool sameBits(const Mat4& a, const Mat4& b)
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
-
 // The scene's ten placements: where each stands and the axis it spins about.
 const float statedPositions[10][3] = {
     {0.0f, 0.0f, 0.0f},   {2.0f, 5.0f, -15.0f}, {-1.5f, -2.2f, -2.5f}, {-3.8f, -2.0f, -12.3f},

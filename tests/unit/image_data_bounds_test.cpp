@@ -1,5 +1,6 @@
 // The checks that keep files whose data is far too short (JPEG) or far too
 // long (PNG) for the image they declare from the decoder.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -491,4 +492,129 @@ TEST(PngDataBound, CodedBlocksThenStoredOnesAndIphoneDataAreCountedToo)
     EXPECT_TRUE(fits(pngOfChunks({{"CgBI", std::string(4, '\0')}, {"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})));
     EXPECT_FALSE(fits(pngOfChunks({{"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})))
         << "without the CgBI chunk the same data lacks its zlib header";
+}
+
+namespace {
+
+// zlib data of raw made in pieces, each piece with its own level and
+// strategy and ended with its own kind of flush: stored, fixed and dynamic
+// blocks, empty sync blocks and blocks that end mid-byte, in any order.
+std::string zlibInPieces(const std::string& raw, unsigned seed)
+{
+    z_stream stream{};
+    deflateInit(&stream, 6);
+    std::string out;
+    const auto drain = [&](int flush) {
+        char chunk[16384];
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.append(chunk, sizeof chunk - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    const int flushes[] = {Z_NO_FLUSH, Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_PARTIAL_FLUSH, Z_BLOCK};
+    const int levels[] = {0, 1, 6, 9};
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    size_t at = 0;
+    unsigned state = seed;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    while (at < raw.size()) {
+        // deflateParams may write out what came before under the old settings.
+        stream.avail_in = 0;
+        const int level = levels[next(4)], strategy = strategies[next(5)];
+        int result = Z_OK;
+        do {
+            char chunk[16384];
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            result = deflateParams(&stream, level, strategy);
+            out.append(chunk, sizeof chunk - stream.avail_out);
+        } while (result == Z_BUF_ERROR);
+        const size_t piece = std::min(raw.size() - at, static_cast<size_t>(1 + next(20000)));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + at));
+        stream.avail_in = static_cast<uInt>(piece);
+        drain(flushes[next(5)]);
+        at += piece;
+    }
+    drain(Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Bytes with runs to match and noise to spell out, of the given length.
+std::string mixedBytes(size_t length, unsigned seed)
+{
+    std::string bytes;
+    unsigned state = seed;
+    while (bytes.size() < length) {
+        state = state * 1664525u + 1013904223u;
+        if ((state >> 28) < 6 && bytes.size() > 8) {
+            const size_t back = 1 + (state >> 4) % std::min<size_t>(bytes.size(), 40000);
+            const size_t run = 3 + (state >> 20) % 300;
+            for (size_t i = 0; i < run && bytes.size() < length; ++i) bytes += bytes[bytes.size() - back];
+        } else {
+            bytes += static_cast<char>((state >> 16) & ((state >> 27) ? 0x0f : 0xff));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(PngDataBound, TheCountIsExactlyWhatZlibInflatesForDataOfEveryMake)
+{
+    // A grey image of one row of width - 1 bytes implies exactly width bytes.
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string raw = mixedBytes(2 + (seed * 7919u) % 120000, seed);
+        const std::string data = zlibInPieces(raw, seed);
+        std::string inflated(raw.size(), '\0');
+        uLongf inflatedSize = static_cast<uLongf>(inflated.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &inflatedSize,
+                             reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())),
+                  Z_OK);
+        ASSERT_EQ(inflated, raw) << "zlib's own inflate, the oracle, agrees";
+        const unsigned width = static_cast<unsigned>(raw.size() - 1);
+        EXPECT_TRUE(fits(pngWithData(width, 1, 8, 0, false, data))) << raw.size() << " bytes";
+        EXPECT_FALSE(fits(pngWithData(width - 1, 1, 8, 0, false, data))) << "one byte fewer allowed";
+    }
+}
+
+TEST(PngDataBound, AStoredBlockAfterAShortEndOfBlockCodeStartsAtTheNextByte)
+{
+    // A coded block whose code has two symbols of one bit, 'a' and the end of
+    // the block, then a stored block: the bits read ahead past the short end
+    // code must be dropped to the byte boundary, wherever it falls.
+    for (int extra = 0; extra < 8; ++extra) {
+        BitWriter out;
+        out.field(0x78, 8);
+        out.field(0x01, 8);
+        out.field(0, 1);   // not the last block
+        out.field(2, 2);   // dynamic code
+        out.field(0, 5);   // 257 literal and length codes
+        out.field(0, 5);   // one distance code
+        out.field(14, 4);  // 18 code-length lengths, in the format's order
+        const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+        for (const int symbol : order) out.field(symbol == 18 ? 1 : symbol == 0 || symbol == 1 ? 2 : 0, 3);
+        // Code lengths: 18 is "0", 0 is "10" and 1 is "11".
+        const auto zeros = [&](unsigned count) { out.code(0, 1); out.field(count - 11, 7); };
+        zeros(86); zeros(11);   // 97 zero lengths
+        out.code(3, 2);         // 'a' (97): one bit
+        zeros(138); zeros(20);  // 158 zero lengths
+        out.code(3, 2);         // the end of the block (256): one bit
+        out.code(2, 2);         // the one distance code: unused
+        for (int i = 0; i <= extra; ++i) out.code(0, 1); // 'a'
+        out.code(1, 1);                                   // the end of the block
+        out.field(1, 1);  // the last block
+        out.field(0, 2);  // stored
+        out.used = 8;     // to the next byte
+        out.bytes += std::string("\x02\x00\xfd\xff", 4) + "bc";
+        const unsigned size = static_cast<unsigned>(extra) + 1 + 2;
+        EXPECT_TRUE(fits(pngWithData(size - 1, 1, 8, 0, false, out.bytes))) << extra << " 'a's more";
+        EXPECT_FALSE(fits(pngWithData(size - 2, 1, 8, 0, false, out.bytes))) << extra << " 'a's more";
+    }
 }

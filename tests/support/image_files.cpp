@@ -106,7 +106,7 @@ std::string zlibCompressed(const std::string& raw, int level, int strategy, bool
     if (deflateInit2(&stream, level, Z_DEFLATED, rawDeflate ? -15 : 15, 9, strategy) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
-    std::string out(deflateBound(&stream, raw.size()), '\0');
+    std::string out(deflateBound(&stream, static_cast<uLong>(raw.size())), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     stream.avail_in = static_cast<uInt>(raw.size());
     stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
@@ -125,7 +125,7 @@ std::string zlibCodedThenStored(const std::string& raw)
     if (deflateInit(&stream, 6) != Z_OK) {
         throw std::runtime_error("deflateInit failed");
     }
-    std::string out(deflateBound(&stream, raw.size()) + 1024, '\0');
+    std::string out(deflateBound(&stream, static_cast<uLong>(raw.size())) + 1024, '\0');
     stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
     stream.avail_out = static_cast<uInt>(out.size());
     const size_t half = raw.size() / 2;

@@ -67,16 +67,11 @@ public:
         count_ -= count_ % 8;
     }
 
-    // Skips n whole bytes after a byte boundary; false past the end.
+    // Skips n whole bytes; false past the end. Only after a stored block's
+    // lengths, when nothing is left in the buffer: its length fields take the
+    // at most one byte that the byte boundary leaves there.
     bool skipBytes(std::size_t n)
     {
-        unsigned ignored = 0;
-        while (n > 0 && count_ > 0) {
-            if (!bits(8, ignored)) {
-                return false;
-            }
-            --n;
-        }
         while (n > 0) {
             if (range_ >= ranges_.size()) {
                 return false;

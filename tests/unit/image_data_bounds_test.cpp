@@ -587,8 +587,9 @@ TEST(PngDataBound, TheCountIsExactlyWhatZlibInflatesForDataOfEveryMake)
 TEST(PngDataBound, AStoredBlockAfterAShortEndOfBlockCodeStartsAtTheNextByte)
 {
     // A coded block whose code has two symbols of one bit, 'a' and the end of
-    // the block, then a stored block: the bits read ahead past the short end
-    // code must be dropped to the byte boundary, wherever it falls.
+    // the block, then a stored block, then a coded one: the bits read ahead
+    // past the short end code must be dropped to the byte boundary, wherever
+    // it falls, and the stored block's bytes skipped exactly.
     for (int extra = 0; extra < 8; ++extra) {
         BitWriter out;
         out.field(0x78, 8);
@@ -609,11 +610,17 @@ TEST(PngDataBound, AStoredBlockAfterAShortEndOfBlockCodeStartsAtTheNextByte)
         out.code(2, 2);         // the one distance code: unused
         for (int i = 0; i <= extra; ++i) out.code(0, 1); // 'a'
         out.code(1, 1);                                   // the end of the block
-        out.field(1, 1);  // the last block
+        out.field(0, 1);  // not the last block either
         out.field(0, 2);  // stored
         out.used = 8;     // to the next byte
         out.bytes += std::string("\x02\x00\xfd\xff", 4) + "bc";
-        const unsigned size = static_cast<unsigned>(extra) + 1 + 2;
+        // And a last block after it, which only a stored block skipped whole
+        // lets the count find.
+        out.field(1, 1);
+        out.field(1, 2);
+        fixedSymbol(out, 'd');
+        fixedSymbol(out, 256);
+        const unsigned size = static_cast<unsigned>(extra) + 1 + 2 + 1;
         EXPECT_TRUE(fits(pngWithData(size - 1, 1, 8, 0, false, out.bytes))) << extra << " 'a's more";
         EXPECT_FALSE(fits(pngWithData(size - 2, 1, 8, 0, false, out.bytes))) << extra << " 'a's more";
     }

@@ -625,3 +625,34 @@ TEST(PngDataBound, AStoredBlockAfterAShortEndOfBlockCodeStartsAtTheNextByte)
         EXPECT_FALSE(fits(pngWithData(size - 2, 1, 8, 0, false, out.bytes))) << extra << " 'a's more";
     }
 }
+
+TEST(PngDataBound, CodesOfTheLongestLengthFifteenBitsAreRead)
+{
+    // A literal code of every length from 1 to 15: the end of the block one
+    // bit, bytes 0 to 13 two to fifteen bits, byte 14 fifteen bits too.
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    out.field(1, 1);
+    out.field(2, 2);
+    out.field(0, 5);   // 257 literal and length codes
+    out.field(0, 5);   // one distance code
+    out.field(15, 4);  // all 19 code-length lengths
+    const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    for (const int symbol : order) out.field(symbol == 16 || symbol == 17 ? 0 : 5, 3);
+    // Every code-length symbol used has five bits: 0 to 15 are codes 0 to
+    // 15, and 18 is code 16.
+    const auto length = [&](unsigned bits) { out.code(bits, 5); };
+    for (unsigned bits = 2; bits <= 15; ++bits) length(bits); // bytes 0 to 13
+    length(15);                                               // byte 14
+    out.code(16, 5); out.field(138 - 11, 7);                  // bytes 15 to 152 unused
+    out.code(16, 5); out.field(103 - 11, 7);                  // 153 to 255 unused
+    length(1);                                                // the end of the block
+    length(0);                                                // the distance code, unused
+    out.code(0x7fff, 15); // byte 14
+    out.code(0x7ffe, 15); // byte 13
+    out.code(0x2, 2);     // byte 0
+    out.code(0, 1);       // the end of the block
+    EXPECT_TRUE(fits(pngWithData(2, 1, 8, 0, false, out.bytes))) << "three bytes, as a 2 x 1 grey image holds";
+    EXPECT_FALSE(fits(pngWithData(1, 1, 8, 0, false, out.bytes))) << "more than a 1 x 1 image holds";
+}

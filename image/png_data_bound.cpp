@@ -130,7 +130,6 @@ bool buildCode(HuffmanCode& code, const unsigned char* lengths, int n)
     for (int symbol = 0; symbol < n; ++symbol) {
         ++code.counts[lengths[symbol]];
     }
-    code.counts[0] = 0;
     int left = 1;
     for (int length = 1; length <= maxCodeBits; ++length) {
         left = left * 2 - code.counts[length];

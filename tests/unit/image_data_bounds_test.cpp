@@ -296,6 +296,17 @@ TEST(PngDataBound, AnInflateBombIsRefusedBeforeTheDecoderInflatesIt)
     EXPECT_FALSE(fits(withDataChunks(bomb, "dddddddd")));
 }
 
+TEST(PngDataBound, AChunkOfMoreThan16MiBIsReadWhole)
+{
+    // 4096 x 4096 grey, stored: one IDAT chunk of 16.8 MB, its length's top
+    // byte not zero.
+    const std::string raw(static_cast<size_t>(pngInflatedSize(4096, 4096, 8, 0, false)), '\0');
+    const std::string data = zlibCompressed(raw, 0, Z_DEFAULT_STRATEGY);
+    ASSERT_GE(data.size(), 1u << 24);
+    EXPECT_TRUE(fits(pngWithData(4096, 4096, 8, 0, false, data)));
+    EXPECT_FALSE(fits(pngWithData(4096, 4095, 8, 0, false, data)));
+}
+
 TEST(PngDataBound, AWholeLargeImageStillLoads)
 {
     const unsigned width = 16384, height = 2048;
@@ -444,11 +455,57 @@ TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
     for (int i = 0; i < 3; ++i) overSubscribed.field(1, 3);
     overSubscribed.field(0, 3);
 
+    // Literal and length codes of one bit for 'a' and the end of the block,
+    // and one more of two bits for length 3: more than the bits can hold.
+    // The data would still read, but decoders refuse such a code, and so
+    // must the count.
+    BitWriter overSubscribedButReadable;
+    overSubscribedButReadable.field(0x78, 8);
+    overSubscribedButReadable.field(0x01, 8);
+    overSubscribedButReadable.field(1, 1);
+    overSubscribedButReadable.field(2, 2);
+    overSubscribedButReadable.field(1, 5); // 258 literal and length codes
+    overSubscribedButReadable.field(0, 5);
+    overSubscribedButReadable.field(14, 4);
+    {
+        BitWriter& out = overSubscribedButReadable;
+        // Code lengths: 18 is "0", 0 is "10", 1 is "110" and 2 is "111".
+        const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+        for (const int symbol : order) {
+            out.field(symbol == 18 ? 1 : symbol == 0 ? 2 : symbol == 1 || symbol == 2 ? 3 : 0, 3);
+        }
+        const auto zeros = [&](unsigned count) { out.code(0, 1); out.field(count - 11, 7); };
+        zeros(86); zeros(11);  // 97 zero lengths
+        out.code(6, 3);        // 'a': one bit
+        zeros(138); zeros(20); // 158 more
+        out.code(6, 3);        // the end of the block: one bit
+        out.code(7, 3);        // length 3: two bits, one code too many
+        out.code(2, 2);        // the distance code, unused
+        out.code(0, 1);        // 'a'
+        out.code(1, 1);        // the end of the block
+    }
+
+    // A coded block, then a last stored block of no bytes that ends the data
+    // exactly, with nothing after it to read ahead into.
+    BitWriter storedAtTheVeryEnd;
+    storedAtTheVeryEnd.field(0x78, 8);
+    storedAtTheVeryEnd.field(0x01, 8);
+    storedAtTheVeryEnd.field(0, 1);
+    storedAtTheVeryEnd.field(1, 2);
+    fixedSymbol(storedAtTheVeryEnd, 'a');
+    fixedSymbol(storedAtTheVeryEnd, 256);
+    storedAtTheVeryEnd.field(1, 1);
+    storedAtTheVeryEnd.field(0, 2);
+    storedAtTheVeryEnd.used = 8;
+    storedAtTheVeryEnd.bytes += std::string("\x00\x00\xff\xff", 4);
+
     const struct {
         const char* what;
         std::string data;
         bool fits;
     } cases[] = {
+        {"an over-subscribed literal code whose data would read", overSubscribedButReadable.bytes, false},
+        {"a stored block of nothing that ends the data", storedAtTheVeryEnd.bytes, true},
         {"a length symbol past the last", lengthPastTheLast.bytes, false},
         {"a distance symbol past the last", distancePastTheLast.bytes, false},
         {"a copy from before the start", copyFromBeforeTheStart.bytes, false},

@@ -404,14 +404,18 @@ bool fitsSmallImage(const std::string& data)
 
 TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
 {
+    // Each with a proper end after the fault, which must not save it.
     BitWriter lengthPastTheLast = fixedBlock();
     fixedSymbol(lengthPastTheLast, 'a');
     fixedSymbol(lengthPastTheLast, 286);
+    lengthPastTheLast.code(0, 5);
+    fixedSymbol(lengthPastTheLast, 256);
 
     BitWriter distancePastTheLast = fixedBlock();
     fixedSymbol(distancePastTheLast, 'a');
     fixedSymbol(distancePastTheLast, 257);
     distancePastTheLast.code(30, 5);
+    fixedSymbol(distancePastTheLast, 256);
 
     BitWriter copyFromBeforeTheStart = fixedBlock();
     fixedSymbol(copyFromBeforeTheStart, 'a');
@@ -712,4 +716,43 @@ TEST(PngDataBound, CodesOfTheLongestLengthFifteenBitsAreRead)
     out.code(0, 1);       // the end of the block
     EXPECT_TRUE(fits(pngWithData(2, 1, 8, 0, false, out.bytes))) << "three bytes, as a 2 x 1 grey image holds";
     EXPECT_FALSE(fits(pngWithData(1, 1, 8, 0, false, out.bytes))) << "more than a 1 x 1 image holds";
+}
+
+TEST(PngDataBound, EachLengthAndDistanceCodeCountsItsOwnBase)
+{
+    // The format's tables: each code's base, taken with no extra bits.
+    const unsigned lengthBases[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    const int lengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4,
+                                     5, 5, 5, 5, 0};
+    const unsigned distanceBases[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    const int distanceExtraBits[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    // literals, then one copy of the length from the distance back, then the end.
+    const auto block = [&](unsigned literals, int lengthCode, int distanceCode) {
+        BitWriter out = fixedBlock();
+        for (unsigned i = 0; i < literals; ++i) fixedSymbol(out, i % 2 ? 255 : 'a');
+        fixedSymbol(out, static_cast<unsigned>(257 + lengthCode));
+        out.field(0, lengthExtraBits[lengthCode]);
+        out.code(static_cast<unsigned>(distanceCode), 5);
+        out.field(0, distanceExtraBits[distanceCode]);
+        fixedSymbol(out, 256);
+        return out.bytes;
+    };
+    // A grey row of width - 1 bytes holds exactly width bytes.
+    const auto fitsExactly = [](const std::string& data, unsigned size) {
+        return fits(pngWithData(size - 1, 1, 8, 0, false, data)) && !fits(pngWithData(size - 2, 1, 8, 0, false, data));
+    };
+    for (int code = 0; code < 29; ++code) {
+        EXPECT_TRUE(fitsExactly(block(1, code, 0), 1 + lengthBases[code])) << "length code " << 257 + code;
+    }
+    for (int code = 0; code < 30; ++code) {
+        // A copy from exactly as far back as there is data is allowed.
+        const unsigned distance = distanceBases[code];
+        EXPECT_TRUE(fitsExactly(block(distance, 0, code), distance + 3)) << "distance code " << code;
+        EXPECT_FALSE(fits(pngWithData(distance + 3, 1, 8, 0, false, block(distance - 1, 0, code))))
+            << "distance code " << code << " reaching one byte before the start";
+    }
 }

@@ -756,3 +756,55 @@ TEST(PngDataBound, EachLengthAndDistanceCodeCountsItsOwnBase)
             << "distance code " << code << " reaching one byte before the start";
     }
 }
+
+namespace {
+
+// A last block of a dynamic code with the given numbers of literal and
+// length codes and of distance codes, of which only 'a' and the end of the
+// block have lengths (one bit each); its data is "a".
+std::string dynamicBlockOfA(unsigned literals, unsigned distances)
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    out.field(1, 1);
+    out.field(2, 2);
+    out.field(literals - 257, 5);
+    out.field(distances - 1, 5);
+    out.field(14, 4);
+    // Code lengths: 18 is "0", 0 is "10" and 1 is "11".
+    const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+    for (const int symbol : order) out.field(symbol == 18 ? 1 : symbol == 0 || symbol == 1 ? 2 : 0, 3);
+    const auto zeros = [&](unsigned count) {
+        for (; count >= 11; count -= std::min(count, 138u)) {
+            out.code(0, 1);
+            out.field(std::min(count, 138u) - 11, 7);
+        }
+        for (; count > 0; --count) out.code(2, 2);
+    };
+    zeros(97);
+    out.code(3, 2); // 'a'
+    zeros(158);
+    out.code(3, 2); // the end of the block
+    zeros(literals - 257 + distances);
+    out.code(0, 1); // 'a'
+    out.code(1, 1); // the end of the block
+    return out.bytes;
+}
+
+} // namespace
+
+TEST(PngDataBound, TheNumbersOfCodesAreHeldToWhatTheFormatHas)
+{
+    const struct {
+        unsigned literals, distances;
+        bool fits;
+    } cases[] = {
+        {257, 1, true}, {286, 1, true}, {287, 1, false}, {288, 1, false},
+        {257, 30, true}, {257, 31, false}, {257, 32, false}, {286, 30, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitsSmallImage(dynamicBlockOfA(c.literals, c.distances)), c.fits)
+            << c.literals << " literal and length codes, " << c.distances << " distance codes";
+    }
+}

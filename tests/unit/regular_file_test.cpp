@@ -57,3 +57,13 @@ TEST(RegularFile, OnlyRegularFilesWithinTheBoundAreRead)
     }
 }
 
+
+TEST(RegularFile, AFileThatHoldsMoreThanItsSizeSaysIsRefusedNotReadInPart)
+{
+    // The kernel's status files call themselves regular and empty, and yet
+    // hold text: read, they grow past the size they gave.
+    const FileContents file = readRegularFile("/proc/self/status", 1 << 20);
+    EXPECT_TRUE(file.opened);
+    EXPECT_EQ(file.refusal, "grew while it was read");
+    EXPECT_TRUE(file.bytes.empty());
+}

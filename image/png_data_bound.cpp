@@ -419,15 +419,13 @@ unsigned long long pngInflatedSize(unsigned width, unsigned height, int bitDepth
 
 bool pngDataFitsHeader(const unsigned char* bytes, std::size_t size)
 {
-    if (size < sizeof signature + 8 + 13 || std::memcmp(bytes, signature, sizeof signature) != 0 ||
-        std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0) {
         return true;
     }
-    const unsigned char* header = bytes + 16;
-    const unsigned long long bound = pngInflatedSize(bigEndian32(header), bigEndian32(header + 4), header[8],
-                                                     header[9], header[12] != 0);
-    // The chunks as the decoder reads them: the data of every IDAT, in order,
-    // up to IEND; an iPhone PNG (CgBI) holds raw DEFLATE without zlib's header.
+    // The chunks as the decoder reads them: the header (after the CgBI chunk
+    // an iPhone PNG starts with, whose data is raw DEFLATE without zlib's
+    // header), then the data of every IDAT, in order, up to IEND.
+    const unsigned char* header = nullptr;
     std::vector<std::pair<std::size_t, std::size_t>> data;
     bool iphone = false;
     std::size_t at = sizeof signature;
@@ -437,7 +435,9 @@ bool pngDataFitsHeader(const unsigned char* bytes, std::size_t size)
             break;
         }
         const unsigned char* type = bytes + at + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0 && length > 0) {
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13 && header == nullptr) {
+            header = bytes + at + 8;
+        } else if (std::memcmp(type, "IDAT", 4) == 0 && length > 0) {
             data.emplace_back(at + 8, length);
         } else if (std::memcmp(type, "CgBI", 4) == 0) {
             iphone = true;
@@ -446,9 +446,11 @@ bool pngDataFitsHeader(const unsigned char* bytes, std::size_t size)
         }
         at += 12 + static_cast<std::size_t>(length);
     }
-    if (data.empty()) {
+    if (header == nullptr || data.empty()) {
         return true;
     }
+    const unsigned long long bound = pngInflatedSize(bigEndian32(header), bigEndian32(header + 4), header[8],
+                                                     header[9], header[12] != 0);
     BitStream in(std::move(data), bytes);
     return countInflated(in, !iphone, bound) == Inflated::fits;
 }

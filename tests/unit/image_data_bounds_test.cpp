@@ -550,9 +550,17 @@ TEST(PngDataBound, CodedBlocksThenStoredOnesAndIphoneDataAreCountedToo)
     // An iPhone PNG's data is DEFLATE without zlib's header.
     const std::string header = pngHeader(width, height, 8, 6, false);
     const std::string deflate = zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY, true);
-    EXPECT_TRUE(fits(pngOfChunks({{"CgBI", std::string(4, '\0')}, {"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})));
+    const std::string iphone = std::string(4, '\0');
+    EXPECT_TRUE(fits(pngOfChunks({{"CgBI", iphone}, {"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})));
     EXPECT_FALSE(fits(pngOfChunks({{"IHDR", header}, {"IDAT", deflate}, {"IEND", ""}})))
         << "without the CgBI chunk the same data lacks its zlib header";
+    // The header after the CgBI chunk holds the data to it just the same: a
+    // bomb behind one is no less refused.
+    const std::string bomb = zlibCompressed(std::string(16u << 20, '\0'), 9, Z_DEFAULT_STRATEGY, true);
+    EXPECT_FALSE(fits(pngOfChunks({{"CgBI", iphone}, {"IHDR", pngHeader(1, 1, 8, 6, false)}, {"IDAT", bomb},
+                                   {"IEND", ""}})));
+    EXPECT_FALSE(fits(pngOfChunks({{"CgBI", iphone}, {"IHDR", header}, {"IDAT", deflate.substr(0, deflate.size() / 2)},
+                                   {"IEND", ""}}))) << "cut short";
 }
 
 namespace {
@@ -716,6 +724,10 @@ TEST(PngDataBound, CodesOfTheLongestLengthFifteenBitsAreRead)
     out.code(0, 1);       // the end of the block
     EXPECT_TRUE(fits(pngWithData(2, 1, 8, 0, false, out.bytes))) << "three bytes, as a 2 x 1 grey image holds";
     EXPECT_FALSE(fits(pngWithData(1, 1, 8, 0, false, out.bytes))) << "more than a 1 x 1 image holds";
+    // Cut anywhere, in the header, the code lengths or a long code, it is refused.
+    for (size_t cut = 1; cut < out.bytes.size(); ++cut) {
+        EXPECT_FALSE(fits(pngWithData(2, 1, 8, 0, false, out.bytes.substr(0, cut)))) << cut;
+    }
 }
 
 TEST(PngDataBound, EachLengthAndDistanceCodeCountsItsOwnBase)

@@ -218,6 +218,7 @@ TEST(PngDataBound, TheHeaderImpliesRowsOfAFilterByteAndPackedSamples)
         {8, 8, 8, 6, true, 271},   // the seven passes: 1x1, 1x1, 2x1, 2x2, 4x2, 4x4, 8x4
         {1, 1, 8, 6, true, 5},     // only the first pass has pixels
         {3, 3, 8, 0, true, 15},    // passes 1 and 4 of 1x1, 5 of 2x1, 6 of 1x2, 7 of 3x1
+        {8, 3, 8, 0, true, 31},    // 1x1, 1x1, none, 2x1, 4x1, 4x2, 8x1
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pngInflatedSize(c.width, c.height, c.bitDepth, c.colourType, c.interlaced), c.size)
@@ -266,6 +267,7 @@ TEST(PngDataBound, DataThatDoesNotInflateIsRefused)
     std::string badHeader = good;
     badHeader[1] = static_cast<char>(badHeader[1] ^ 1); // the header's check fails
     std::string presetDictionary = "\x78\xbb" + good.substr(2); // FDICT set
+    std::string otherMethod = "\x79\x18" + good.substr(2);      // method 9, its check right
     // A stored block whose length and its complement disagree.
     const std::string badStored = std::string("\x78\x01\x01\x05\x00\xfb\xff", 7) + raw.substr(0, 5);
     const struct {
@@ -274,6 +276,7 @@ TEST(PngDataBound, DataThatDoesNotInflateIsRefused)
     } cases[] = {
         {"a bad zlib header", badHeader},
         {"a preset dictionary", presetDictionary},
+        {"a compression method other than 8", otherMethod},
         {"a stored block's length not matched by its complement", badStored},
         {"reserved block type 3", std::string("\x78\x01\x07", 3)},
         {"nothing after the zlib header", std::string("\x78\x01", 2)},

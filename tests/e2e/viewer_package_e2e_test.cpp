@@ -32,19 +32,12 @@ struct PackagedViewer : testing::Test {
 TEST_F(PackagedViewer, ShowsTheSceneFromAnUnrelatedFolderAndEndsOnEscapeAfterOneLine)
 {
     session = startViewerSession(noFiles());
-    // Textured quads in view (its own shaders and both images were found), and
-    // the pure red vertex colour only after R.
-    EXPECT_TRUE(waitForScreen(session, [](const Screenshot& shot) {
-        return cornersAreClearColour(shot) && coveredFraction(shot) > 0.02 && darkFraction(shot) > 0.001 &&
-               redFraction(shot) == 0.0;
-    })) << "the scene with both textures";
-    tapKey(session, "r");
-    EXPECT_TRUE(waitForScreen(session, [](const Screenshot& shot) { return redFraction(shot) > 0.0005; }))
-        << "R switches to the vertex colours";
-    tapKey(session, "Escape");
-    EXPECT_EQ(waitForExit(session, 60.0), 0);
-    const std::string output = viewerOutput(session);
-    EXPECT_TRUE(std::regex_match(output, std::regex("[0-9]+\\.[0-9]+[^\n]*\n"))) << output;
+    // Its own shaders and both images found from its data folder.
+    const SceneRunSeen seen = runSceneRAndEscape(session);
+    EXPECT_TRUE(seen.texturedScene) << "the scene with both textures";
+    EXPECT_TRUE(seen.vertexColoursAfterR) << "R switches to the vertex colours";
+    EXPECT_EQ(seen.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(seen.output, std::regex("[0-9]+\\.[0-9]+[^\n]*\n"))) << seen.output;
 }
 
 TEST_F(PackagedViewer, EndsWith255WhenThereIsNoDisplay)

@@ -22,20 +22,12 @@ struct WindowsViewer : testing::Test {
 TEST_F(WindowsViewer, ShowsTheSceneAnswersRAndEndsOnEscapeAfterOneLine)
 {
     session = startViewerSession();
-    // Rendering type 1 shows the images: the quads' pure red corner shows
-    // only in type 2, after R.
-    EXPECT_TRUE(waitForScreen(session, [](const Screenshot& shot) {
-        return cornersAreClearColour(shot) && coveredFraction(shot) > 0.02 && redFraction(shot) == 0.0;
-    })) << "the corners show the clear colour and the textured quads stand in view";
-    tapKey(session, "r");
-    EXPECT_TRUE(waitForScreen(session, [](const Screenshot& shot) { return redFraction(shot) > 0.0005; }))
-        << "R switches to the vertex colours";
-
-    tapKey(session, "Escape");
-    EXPECT_EQ(waitForExit(session, 60.0), 0);
+    const SceneRunSeen seen = runSceneRAndEscape(session);
+    EXPECT_TRUE(seen.texturedScene) << "the corners show the clear colour and the textured quads stand in view";
+    EXPECT_TRUE(seen.vertexColoursAfterR) << "R switches to the vertex colours";
+    EXPECT_EQ(seen.exitStatus, 0);
     // The C runtime writes a Windows end of line.
-    const std::string output = viewerOutput(session);
-    EXPECT_TRUE(std::regex_match(output, std::regex("[0-9]+\\.[0-9]+[^\r\n]*\r\n"))) << output;
+    EXPECT_TRUE(std::regex_match(seen.output, std::regex("[0-9]+\\.[0-9]+[^\r\n]*\r\n"))) << seen.output;
 }
 
 TEST_F(WindowsViewer, AMissingShaderIsReportedAfterTheVersionAndTheLoopStillClears)

@@ -401,3 +401,19 @@ unsigned long peakAddressSpaceBytes(const ViewerSession& session)
     const size_t at = status.find("VmPeak:");
     return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
 }
+
+SceneRunSeen runSceneRAndEscape(ViewerSession& session)
+{
+    SceneRunSeen seen;
+    seen.texturedScene = waitForScreen(session, [](const Screenshot& shot) {
+        return cornersAreClearColour(shot) && coveredFraction(shot) > 0.02 && darkFraction(shot) > 0.001 &&
+               redFraction(shot) == 0.0;
+    });
+    tapKey(session, "r");
+    seen.vertexColoursAfterR =
+        waitForScreen(session, [](const Screenshot& shot) { return redFraction(shot) > 0.0005; });
+    tapKey(session, "Escape");
+    seen.exitStatus = waitForExit(session, 60.0);
+    seen.output = viewerOutput(session);
+    return seen;
+}

@@ -99,6 +99,20 @@ double redFraction(const Screenshot& shot);
 // alone are never this dark).
 double darkFraction(const Screenshot& shot);
 
+// What a whole short run showed: the scene with both textures in view, R
+// turning it to the vertex colours, Escape's exit status, and the output.
+struct SceneRunSeen {
+    bool texturedScene = false;
+    bool vertexColoursAfterR = false;
+    int exitStatus = -1000;
+    std::string output;
+};
+// Waits for the textured scene (corners in the clear colour, the emblem's
+// dark, no pure red), taps R and waits for the vertex colours' red, then
+// taps Escape and waits for the end: a viewer built some other way (Windows,
+// a package) run through its main path.
+SceneRunSeen runSceneRAndEscape(ViewerSession& session);
+
 // Polls the window until the condition holds or the deadline passes.
 bool waitForScreen(ViewerSession& session, const std::function<bool(const Screenshot&)>& condition,
                    double seconds = 30.0);

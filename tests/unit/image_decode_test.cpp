@@ -113,6 +113,8 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
              std::string("\xff\xda\x00\x08\x01\x01\x04\x00\x3f\x00\x12\x34", 12), false},
         {"fill bytes and nothing more at the end", frameHeader(0xc0) + dc + ac + scan(0, 63, 0) + "\xff\xff", true},
         {"fill bytes where the start of the image should be", "\xff\xff", true},
+        {"a table of class 2", frameHeader(0xc0) + emptyTable(0x20) + dc + ac + scan(0, 63, 0), false},
+        {"a table numbered 4", frameHeader(0xc0) + emptyTable(0x04) + dc + ac + scan(0, 63, 0), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size()), c.sound) << c.what;

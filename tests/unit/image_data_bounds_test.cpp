@@ -165,6 +165,10 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
          jpeg(frame(0xc0, 64, 64, grey) + scan("", 0, 63, 0, "")), true},
         {"a scan of a component the frame lacks, which the decoder refuses itself",
          jpeg(frame(0xc0, 64, 64, grey) + scan("\x07", 0, 63, 0, "")), true},
+        {"data that runs to the end of the file", "\xff\xd8" + frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(8)),
+         true},
+        {"data too short that runs to the end of the file",
+         "\xff\xd8" + frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(7)), false},
         {"not a JPEG", "\x89PNG\r\n\x1a\n", true},
         {"a frame the decoder refuses itself", jpeg(frame(0xc0, 0, 64, grey)), true},
     };

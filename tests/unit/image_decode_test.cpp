@@ -56,6 +56,10 @@ TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWou
         {"behind fill bytes", "\xff\xff\xff\xd8" + huffmanSegment(1000, 2 + 17 + 1000)},
         {"as the second table of a segment",
          soi + huffmanSegment(2, 2 + 19 + 17 + 300) + "\x01\x02" + huffmanSegment(300, 0).substr(4)},
+        // One byte is left of the segment after its table: the decoder reads
+        // a table from it, and its counts from the fill bytes after.
+        {"from the last byte of a segment",
+         soi + huffmanSegment(0, 2 + 17 + 1) + std::string(1, '\x00') + std::string(20, '\xff')},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size())) << c.what;
@@ -113,6 +117,13 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
              std::string("\xff\xda\x00\x08\x01\x01\x04\x00\x3f\x00\x12\x34", 12), false},
         {"fill bytes and nothing more at the end", frameHeader(0xc0) + dc + ac + scan(0, 63, 0) + "\xff\xff", true},
         {"fill bytes where the start of the image should be", "\xff\xff", true},
+        {"a DC table number past the highest", frameHeader(0xc0) + dc + ac +
+             std::string("\xff\xda\x00\x08\x01\x01\x40\x00\x3f\x00\x12\x34", 12), false},
+        {"the fourth component of a scan with a table not defined",
+         std::string("\xff\xd8\xff\xc0\x00\x14\x08\x00\x08\x00\x08\x04"
+                     "\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 24) + dc + ac +
+             std::string("\xff\xda\x00\x0e\x04\x01\x00\x02\x00\x03\x00\x04\x11\x00\x3f\x00\x12\x34", 18),
+         false},
         {"a table of class 2", frameHeader(0xc0) + emptyTable(0x20) + dc + ac + scan(0, 63, 0), false},
         {"a table numbered 4", frameHeader(0xc0) + emptyTable(0x04) + dc + ac + scan(0, 63, 0), false},
     };

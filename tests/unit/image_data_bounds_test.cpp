@@ -165,6 +165,15 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
          jpeg(frame(0xc0, 64, 64, grey) + scan("", 0, 63, 0, "")), true},
         {"a scan of a component the frame lacks, which the decoder refuses itself",
          jpeg(frame(0xc0, 64, 64, grey) + scan("\x07", 0, 63, 0, "")), true},
+        // Block rows and columns counted in eights of pixels, past a byte's
+        // worth of size too.
+        {"72 rows are 9 rows of blocks", jpeg(frame(0xc0, 8, 72, grey) + scan("\x01", 0, 63, 0, bytesOf(1))), false},
+        {"264 rows, 33 bytes", jpeg(frame(0xc0, 64, 264, grey) + scan("\x01", 0, 63, 0, bytesOf(33))), true},
+        {"264 rows, 32 bytes", jpeg(frame(0xc0, 64, 264, grey) + scan("\x01", 0, 63, 0, bytesOf(32))), false},
+        {"264 columns, 32 bytes", jpeg(frame(0xc0, 264, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(32))), false},
+        // An empty segment (length 2) is legal, and the walk goes on past it.
+        {"an empty segment between the frame and the scan",
+         jpeg(frame(0xc0, 64, 64, grey) + segment(0xe1, "") + scan("\x01", 0, 63, 0, bytesOf(8))), true},
         {"data that runs to the end of the file", "\xff\xd8" + frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(8)),
          true},
         {"data too short that runs to the end of the file",

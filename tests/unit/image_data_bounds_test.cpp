@@ -174,6 +174,19 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
         // An empty segment (length 2) is legal, and the walk goes on past it.
         {"an empty segment between the frame and the scan",
          jpeg(frame(0xc0, 64, 64, grey) + segment(0xe1, "") + scan("\x01", 0, 63, 0, bytesOf(8))), true},
+        {"a frame of one row and no scan", jpeg(frame(0xc0, 64, 1, grey)), false},
+        {"sampling factors of 5, which the decoder refuses itself", jpeg(frame(0xc0, 64, 64, {{1, 0x15}})), true},
+        // 40 x 40 in 4:2:0, a component a scan: Y alone is 5 x 5 blocks, not
+        // 3 x 3 MCUs of 4; each chroma component 3 x 3.
+        {"one component a scan counts its own blocks, not MCUs",
+         jpeg(frame(0xc0, 40, 40, yCbCr420) + scan("\x01", 0, 63, 0, bytesOf(4)) +
+              scan("\x02", 0, 63, 0, bytesOf(2)) + scan("\x03", 0, 63, 0, bytesOf(2))),
+         true},
+        {"the first component coded by no scan",
+         jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x02", 0, 63, 0, bytesOf(1)) + scan("\x03", 0, 63, 0, bytesOf(1))),
+         false},
+        {"progressive, a first DC scan of low bit 8",
+         jpeg(frame(0xc2, 64, 64, grey) + scan("\x01", 0, 0, 0x08, bytesOf(8))), true},
         {"data that runs to the end of the file", "\xff\xd8" + frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(8)),
          true},
         {"data too short that runs to the end of the file",
@@ -196,6 +209,12 @@ TEST(JpegDataBound, ScansMayVisitEachBlockThirtyTwoTimesAndNoMore)
     EXPECT_TRUE(covers(jpeg(body))) << "32 visits a block";
     body += scan("\x01", 1, 63, 0, bytesOf(1));
     EXPECT_FALSE(covers(jpeg(body))) << "33 visits a block";
+    // One block: 32 visits, and then 33.
+    std::string one = frame(0xc2, 8, 8, grey) + scan("\x01", 0, 0, 0, bytesOf(1));
+    for (int i = 0; i < 31; ++i) one += scan("\x01", 1, 63, 0, bytesOf(1));
+    EXPECT_TRUE(covers(jpeg(one))) << "32 visits of the one block";
+    one += scan("\x01", 1, 63, 0, bytesOf(1));
+    EXPECT_FALSE(covers(jpeg(one))) << "33 visits of the one block";
 }
 
 TEST(JpegDataBound, RealFilesLoadAndTheirCutDownSizeUpCopiesAreRefused)

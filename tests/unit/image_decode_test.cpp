@@ -208,4 +208,9 @@ TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)
     // The decoder counts bytes in an int.
     EXPECT_EQ(maxImageFileBytes(65536), 2147483647u);
     EXPECT_GT(maxImageFileBytes(512), 512u * 512 * 4);
+    // The rule itself, at sides small enough to work out by hand: side rows
+    // of a filter byte and 4 bytes a pixel, a hundredth more, and 1 MiB.
+    EXPECT_EQ(maxImageFileBytes(100), 40100u + 401u + 1048576u);
+    EXPECT_EQ(maxImageFileBytes(1), 5u + 0u + 1048576u);
+    EXPECT_EQ(maxImageFileBytes(0), 1048576u) << "no texture at all: room for metadata alone";
 }

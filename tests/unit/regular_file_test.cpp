@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,4 +67,25 @@ TEST(RegularFile, AFileThatHoldsMoreThanItsSizeSaysIsRefusedNotReadInPart)
     EXPECT_TRUE(file.opened);
     EXPECT_EQ(file.refusal, "grew while it was read");
     EXPECT_TRUE(file.bytes.empty());
+}
+
+TEST(RegularFile, EachReadClosesWhatItOpened)
+{
+    const auto openDescriptors = [] {
+        size_t count = 0;
+        if (DIR* dir = opendir("/proc/self/fd")) {
+            while (readdir(dir) != nullptr) ++count;
+            closedir(dir);
+        }
+        return count;
+    };
+    const std::string dir = makeScratchDir();
+    writeFile(dir + "/file", "text");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    const size_t before = openDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        readRegularFile((dir + "/file").c_str(), 100);
+        readRegularFile((dir + "/fifo").c_str(), 100);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }

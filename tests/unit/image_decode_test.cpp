@@ -107,6 +107,7 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
         {"tables defined after the scan", frameHeader(0xc0) + scan(0, 63, 0) + dc + ac, false},
         {"progressive DC scan, DC table", frameHeader(0xc2) + dc + scan(0, 0, 0x00), true},
         {"progressive DC scan, no table", frameHeader(0xc2) + scan(0, 0, 0x00), false},
+        {"progressive DC scan of low bit 8, no table", frameHeader(0xc2) + scan(0, 0, 0x08), false},
         {"progressive DC refinement, no table", frameHeader(0xc2) + scan(0, 0, 0x10), true},
         {"progressive AC scan, DC table only", frameHeader(0xc2) + dc + scan(1, 5, 0x00), false},
         {"progressive AC scan, AC table", frameHeader(0xc2) + ac + scan(1, 5, 0x00), true},

@@ -175,6 +175,16 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
         {"an empty segment between the frame and the scan",
          jpeg(frame(0xc0, 64, 64, grey) + segment(0xe1, "") + scan("\x01", 0, 63, 0, bytesOf(8))), true},
         {"a frame of one row and no scan", jpeg(frame(0xc0, 64, 1, grey)), false},
+        // Four components and sampling factors of 3 and 4 are the format's
+        // own, and held to the same bound.
+        {"four components, data short",
+         jpeg(frame(0xc0, 64, 64, {{1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x11}}) +
+              scan("\x01\x02\x03\x04", 0, 63, 0, bytesOf(31))),
+         false},
+        {"a horizontal factor of 3, data short", jpeg(frame(0xc0, 64, 64, {{1, 0x31}}) + scan("\x01", 0, 63, 0, bytesOf(7))),
+         false},
+        {"a vertical factor of 4, data short", jpeg(frame(0xc0, 64, 64, {{1, 0x14}}) + scan("\x01", 0, 63, 0, bytesOf(7))),
+         false},
         {"sampling factors of 5, which the decoder refuses itself", jpeg(frame(0xc0, 64, 64, {{1, 0x15}})), true},
         // 40 x 40 in 4:2:0, a component a scan: Y alone is 5 x 5 blocks, not
         // 3 x 3 MCUs of 4; each chroma component 3 x 3.

@@ -198,6 +198,10 @@ TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
     const std::string huge = encodePng(60000, 60000, 8, 6, patternPixels(2, 2, 4));
     EXPECT_FALSE(decodes(huge, 4));
     EXPECT_FALSE(decodes("", 3));
+    // A side of one pixel is a side like any other.
+    EXPECT_TRUE(decodes(writePng(7, 1, 4, patternPixels(7, 1, 4)), 4)) << "one row";
+    EXPECT_TRUE(decodes(writePng(1, 7, 4, patternPixels(1, 7, 4)), 4)) << "one column";
+    EXPECT_TRUE(decodes(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4)) << "one pixel";
 }
 
 TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)

@@ -401,6 +401,18 @@ struct BitWriter {
     }
 };
 
+// zlib's header, then the header of a block: the last or not, of the fixed
+// code (1) or a dynamic one (2).
+BitWriter zlibBlock(bool last, unsigned type)
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    out.field(last ? 1 : 0, 1);
+    out.field(type, 2);
+    return out;
+}
+
 // The fixed code's literal and length symbols.
 void fixedSymbol(BitWriter& out, unsigned symbol)
 {
@@ -413,12 +425,7 @@ void fixedSymbol(BitWriter& out, unsigned symbol)
 // zlib's header, then one final block of the fixed code.
 BitWriter fixedBlock()
 {
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    out.field(1, 1); // the last block
-    out.field(1, 2); // fixed code
-    return out;
+    return zlibBlock(true, 1);
 }
 
 // zlib's header, then one final block of a dynamic code whose code-length
@@ -426,11 +433,7 @@ BitWriter fixedBlock()
 // 16, 17, 18, 0).
 BitWriter dynamicBlock(unsigned literals, unsigned distances, int firstSymbol, int secondSymbol)
 {
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    out.field(1, 1);
-    out.field(2, 2); // dynamic code
+    BitWriter out = zlibBlock(true, 2); // the last block, of the dynamic code
     out.field(literals - 257, 5);
     out.field(distances - 1, 5);
     out.field(0, 4); // four code-length lengths: for 16, 17, 18 and 0
@@ -493,11 +496,7 @@ TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
     BitWriter tooManyLiterals = dynamicBlock(257 + 30, 1, 18, 0);
 
     // Three code-length lengths of one bit: more codes than one bit holds.
-    BitWriter overSubscribed;
-    overSubscribed.field(0x78, 8);
-    overSubscribed.field(0x01, 8);
-    overSubscribed.field(1, 1);
-    overSubscribed.field(2, 2);
+    BitWriter overSubscribed = zlibBlock(true, 2); // the last block, of the dynamic code
     overSubscribed.field(0, 5);
     overSubscribed.field(0, 5);
     overSubscribed.field(0, 4);
@@ -508,11 +507,7 @@ TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
     // and one more of two bits for length 3: more than the bits can hold.
     // The data would still read, but decoders refuse such a code, and so
     // must the count.
-    BitWriter overSubscribedButReadable;
-    overSubscribedButReadable.field(0x78, 8);
-    overSubscribedButReadable.field(0x01, 8);
-    overSubscribedButReadable.field(1, 1);
-    overSubscribedButReadable.field(2, 2);
+    BitWriter overSubscribedButReadable = zlibBlock(true, 2); // the last block, of the dynamic code
     overSubscribedButReadable.field(1, 5); // 258 literal and length codes
     overSubscribedButReadable.field(0, 5);
     overSubscribedButReadable.field(14, 4);
@@ -536,11 +531,7 @@ TEST(PngDataBound, EachFaultOfACodedBlockIsRefused)
 
     // A coded block, then a last stored block of no bytes that ends the data
     // exactly, with nothing after it to read ahead into.
-    BitWriter storedAtTheVeryEnd;
-    storedAtTheVeryEnd.field(0x78, 8);
-    storedAtTheVeryEnd.field(0x01, 8);
-    storedAtTheVeryEnd.field(0, 1);
-    storedAtTheVeryEnd.field(1, 2);
+    BitWriter storedAtTheVeryEnd = zlibBlock(false, 1); // not the last block, of the fixed code
     fixedSymbol(storedAtTheVeryEnd, 'a');
     fixedSymbol(storedAtTheVeryEnd, 256);
     storedAtTheVeryEnd.field(1, 1);
@@ -705,11 +696,7 @@ TEST(PngDataBound, AStoredBlockAfterAShortEndOfBlockCodeStartsAtTheNextByte)
     // past the short end code must be dropped to the byte boundary, wherever
     // it falls, and the stored block's bytes skipped exactly.
     for (int extra = 0; extra < 8; ++extra) {
-        BitWriter out;
-        out.field(0x78, 8);
-        out.field(0x01, 8);
-        out.field(0, 1);   // not the last block
-        out.field(2, 2);   // dynamic code
+        BitWriter out = zlibBlock(false, 2); // not the last block, of the dynamic code
         out.field(0, 5);   // 257 literal and length codes
         out.field(0, 5);   // one distance code
         out.field(14, 4);  // 18 code-length lengths, in the format's order
@@ -744,11 +731,7 @@ TEST(PngDataBound, CodesOfTheLongestLengthFifteenBitsAreRead)
 {
     // A literal code of every length from 1 to 15: the end of the block one
     // bit, bytes 0 to 13 two to fifteen bits, byte 14 fifteen bits too.
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    out.field(1, 1);
-    out.field(2, 2);
+    BitWriter out = zlibBlock(true, 2); // the last block, of the dynamic code
     out.field(0, 5);   // 257 literal and length codes
     out.field(0, 5);   // one distance code
     out.field(15, 4);  // all 19 code-length lengths
@@ -821,11 +804,7 @@ namespace {
 // block have lengths (one bit each); its data is "a".
 std::string dynamicBlockOfA(unsigned literals, unsigned distances)
 {
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    out.field(1, 1);
-    out.field(2, 2);
+    BitWriter out = zlibBlock(true, 2); // the last block, of the dynamic code
     out.field(literals - 257, 5);
     out.field(distances - 1, 5);
     out.field(14, 4);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/viewer_settings.h"
 #include "math/vec3.h"
 
 // The state the frame loop and the input handlers share, with its initial
-// values, and the camera's fixed limits and rates.
+// values; the camera's fixed rates and limits are with the other settings.
 
 struct CameraState {
     Vec3 position{0.0f, 0.0f, 3.0f};
@@ -27,13 +28,6 @@ struct FrameClock {
     float deltaTime = 0.0f;
     float lastFrameTime = 0.0f;
 };
-
-// 0.1 degree per cursor unit, in radians.
-constexpr float mouseSensitivity = 0.00174532924f;
-constexpr float pitchLimit = 1.553f;  // a little under 89 degrees
-constexpr float movementSpeed = 4.5f; // world units per second
-constexpr float minFieldOfView = 1.0f;
-constexpr float maxFieldOfView = 120.0f;
 
 // The one instance of each record, shared by the frame loop and the GLFW
 // handlers on the main thread; initialised before main runs, never reset.

@@ -1,5 +1,7 @@
 #include "app/camera_rules.h"
 
+#include <algorithm>
+
 #include "math/rounded_to_float.h"
 
 void turnCamera(CameraState& camera, double xpos, double ypos)
@@ -17,12 +19,7 @@ void turnCamera(CameraState& camera, double xpos, double ypos)
 
     camera.yaw = camera.yaw + dx * mouseSensitivity;
     camera.pitch = camera.pitch + dy * mouseSensitivity;
-    if (camera.pitch > pitchLimit) {
-        camera.pitch = pitchLimit;
-    }
-    if (camera.pitch < -pitchLimit) {
-        camera.pitch = -pitchLimit;
-    }
+    camera.pitch = std::clamp(camera.pitch, -pitchLimit, pitchLimit);
 
     const float cosPitch = cosRoundedToFloat(camera.pitch);
     const Vec3 direction = {cosRoundedToFloat(camera.yaw) * cosPitch, sinRoundedToFloat(camera.pitch),
@@ -33,12 +30,7 @@ void turnCamera(CameraState& camera, double xpos, double ypos)
 void zoomCamera(CameraState& camera, double yoffset)
 {
     camera.fieldOfView = camera.fieldOfView - static_cast<float>(yoffset);
-    if (camera.fieldOfView < minFieldOfView) {
-        camera.fieldOfView = minFieldOfView;
-    }
-    if (camera.fieldOfView > maxFieldOfView) {
-        camera.fieldOfView = maxFieldOfView;
-    }
+    camera.fieldOfView = std::clamp(camera.fieldOfView, minFieldOfView, maxFieldOfView);
 }
 
 void moveCamera(CameraState& camera, float deltaTime, MovementKeys keys)

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/input.h"
+#include "app/platform.h"
 #include "math/mat4.h"
 #include "render/placements.h"
 
@@ -27,7 +28,7 @@ void updateFrame(GLFWwindow* window)
 void drawFrame(const ShaderProgram& program, const QuadMesh& quad, const CubeMesh& cube,
                const SceneTextures& textures)
 {
-    glPolygonMode(GL_FRONT_AND_BACK, app.toggles.wireframeHeld ? GL_LINE : GL_FILL);
+    showWireframe(app.toggles.wireframeHeld);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     program.use();
@@ -43,5 +44,6 @@ void drawFrame(const ShaderProgram& program, const QuadMesh& quad, const CubeMes
     program.setMat4(viewLocation, view);
     program.setMat4(projectionLocation, projection);
 
-    drawPlacements(program, modelLocation, quad, cube, app.toggles.showCubes);
+    // The copies spin by GLFW's clock, and each is drawn as the platform draws a mesh.
+    drawPlacements(program, modelLocation, quad, cube, app.toggles.showCubes, {glfwGetTime, drawMesh});
 }

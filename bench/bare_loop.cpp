@@ -5,7 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/viewer_settings.h"
-#include "app/viewer_window.h"
+#include "app/platform.h"
 
 namespace {
 

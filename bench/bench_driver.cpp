@@ -24,7 +24,6 @@ extern "C" {
 #include "bench/frame_probe.h"
 }
 #include "app/viewer_settings.h"
-#include "render/texture_files.h"
 #include "tools/x_input.h"
 #include "tools/x_window.h"
 

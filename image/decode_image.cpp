@@ -11,9 +11,19 @@
 #include "image/png_chunks.h"
 #include "io/regular_file.h"
 
+void DecodedPixelsRelease::operator()(unsigned char* pixels) const
+{
+    stbi_image_free(pixels);
+}
+
+void setDecodedImagesBottomRowFirst(bool bottomRowFirst)
+{
+    stbi_set_flip_vertically_on_load(bottomRowFirst ? 1 : 0);
+}
+
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {
-    DecodedImage image{nullptr, 0, 0};
+    DecodedImage image;
     if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
         return image;
     }
@@ -40,12 +50,12 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
     if (!jpegDataCoversFrame(bytes, size) || !pngDataFitsHeader(bytes, size)) {
         return image;
     }
-    image.pixels = stbi_load_from_memory(bytes, length, &image.width, &image.height, &fileChannels,
-                                         channels);
+    image.pixels.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &fileChannels,
+                                             channels));
     // The header and the decoded image must agree on the size; anything else
     // is a file that tells two stories.
     if (image.pixels != nullptr && (image.width != width || image.height != height)) {
-        freeDecodedImage(image);
+        return DecodedImage{};
     }
     return image;
 }
@@ -54,7 +64,7 @@ DecodedImage decodeImageFile(const char* path, int channels, int maxSide)
 {
     const FileContents file = readRegularFile(path, maxImageFileBytes(maxSide));
     if (!file.opened || !file.refusal.empty()) {
-        return DecodedImage{nullptr, 0, 0};
+        return DecodedImage{};
     }
     return decodeImage(file.bytes.data(), file.bytes.size(), channels, maxSide);
 }
@@ -65,10 +75,4 @@ std::size_t maxImageFileBytes(int maxSide)
     const std::uint64_t raw = side * (side * 4 + 1);
     const std::uint64_t bound = raw + raw / 100 + (1u << 20);
     return static_cast<std::size_t>(bound < INT_MAX ? bound : INT_MAX);
-}
-
-void freeDecodedImage(DecodedImage& image)
-{
-    stbi_image_free(image.pixels);
-    image = DecodedImage{nullptr, 0, 0};
 }

@@ -1,28 +1,39 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+
+// Hands decoded pixels back to the decoder that allocated them.
+struct DecodedPixelsRelease {
+    void operator()(unsigned char* pixels) const;
+};
+using DecodedPixels = std::unique_ptr<unsigned char[], DecodedPixelsRelease>;
 
 // Pixels decoded from a JPEG or PNG held in memory: exactly the channel count
 // asked for, one byte per channel, rows tightly packed. pixels is null when
-// the image was refused.
+// the image was refused; the record owns them and frees them once.
 struct DecodedImage {
-    unsigned char* pixels;
-    int width;
-    int height;
+    DecodedPixels pixels;
+    int width = 0;
+    int height = 0;
 };
+
+// Whether the images decoded from now on come bottom row first, as GL
+// takes them, rather than top row first, as files store them. A setting of
+// the whole process; off until set.
+void setDecodedImagesBottomRowFirst(bool bottomRowFirst);
 
 // Reads the header first and refuses, before anything is allocated for the
 // pixels, a file that is neither JPEG nor PNG, whose width or height is not
 // within 1..maxSide, or whose data is too short (JPEG) or inflates to more
 // (PNG) than the image it declares. Grey, grey-and-alpha, palette and 16-bit images are
-// converted to the channel count asked for (3 or 4). Honours the decoder's
-// vertical-flip setting.
+// converted to the channel count asked for (3 or 4). Honours
+// setDecodedImagesBottomRowFirst.
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide);
 // The same, read from a file first: a regular file of at most
 // maxImageFileBytes(maxSide), read without blocking. Null pixels when the
 // file cannot be read or its image is refused.
 DecodedImage decodeImageFile(const char* path, int channels, int maxSide);
-void freeDecodedImage(DecodedImage& image);
 
 // The largest image file worth reading: one that could still hold a
 // maxSide x maxSide RGBA image stored without compression (a filter byte

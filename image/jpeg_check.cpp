@@ -79,9 +79,9 @@ bool scanTablesDefined(const TablesSeen& seen, const unsigned char* bytes, std::
 // One marker segment as the decoder meets it. For a scan, the entropy-coded
 // data that follows its header is counted too.
 struct Segment {
-    unsigned char marker;
-    std::size_t at;     // the first byte after the length field
-    std::size_t length; // less the length field itself
+    unsigned char marker = 0;
+    std::size_t at = 0;     // the first byte after the length field
+    std::size_t length = 0; // less the length field itself
     std::size_t dataBytes = 0;
 };
 

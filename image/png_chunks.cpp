@@ -3,15 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/png_format.h"
+
 namespace {
-
-const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-std::uint32_t bigEndian32(const unsigned char* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
 
 bool isEmptyDataChunk(const unsigned char* chunk)
 {
@@ -23,7 +17,7 @@ bool isEmptyDataChunk(const unsigned char* chunk)
 template <typename Visit>
 std::size_t endOfWholeChunks(const unsigned char* bytes, std::size_t size, Visit visit)
 {
-    std::size_t at = sizeof signature;
+    std::size_t at = sizeof pngSignature;
     while (size - at >= 12) {
         const std::uint32_t length = bigEndian32(bytes + at);
         if (length > size - at - 12) {
@@ -41,7 +35,7 @@ std::size_t endOfWholeChunks(const unsigned char* bytes, std::size_t size, Visit
 bool copiedWithoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t size,
                                std::vector<unsigned char>& out)
 {
-    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0) {
+    if (size < sizeof pngSignature || std::memcmp(bytes, pngSignature, sizeof pngSignature) != 0) {
         return false;
     }
     bool anyEmpty = false;
@@ -51,7 +45,7 @@ bool copiedWithoutEmptyPngDataChunks(const unsigned char* bytes, std::size_t siz
     if (!anyEmpty) {
         return false;
     }
-    out.assign(bytes, bytes + sizeof signature);
+    out.assign(bytes, bytes + sizeof pngSignature);
     const std::size_t end = endOfWholeChunks(bytes, size, [&](std::size_t at, std::size_t chunkSize) {
         if (!isEmptyDataChunk(bytes + at)) {
             out.insert(out.end(), bytes + at, bytes + at + chunkSize);

@@ -4,15 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "image/png_format.h"
+
 namespace {
-
-const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-std::uint32_t bigEndian32(const unsigned char* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
 
 // The bytes of every IDAT chunk, in order, as one stream of bits read from
 // the low bit of each byte up, as DEFLATE packs them.
@@ -419,7 +413,7 @@ unsigned long long pngInflatedSize(unsigned width, unsigned height, int bitDepth
 
 bool pngDataFitsHeader(const unsigned char* bytes, std::size_t size)
 {
-    if (size < sizeof signature || std::memcmp(bytes, signature, sizeof signature) != 0) {
+    if (size < sizeof pngSignature || std::memcmp(bytes, pngSignature, sizeof pngSignature) != 0) {
         return true;
     }
     // The chunks as the decoder reads them: the header (after the CgBI chunk
@@ -428,7 +422,7 @@ bool pngDataFitsHeader(const unsigned char* bytes, std::size_t size)
     const unsigned char* header = nullptr;
     std::vector<std::pair<std::size_t, std::size_t>> data;
     bool iphone = false;
-    std::size_t at = sizeof signature;
+    std::size_t at = sizeof pngSignature;
     while (size - at >= 12) {
         const std::uint32_t length = bigEndian32(bytes + at);
         if (length > size - at - 12) {

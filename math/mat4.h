@@ -5,7 +5,7 @@
 // Sixteen floats, row-major: element 4*r + c is row r, column c. Uploaded
 // with the transpose flag set, so shaders see ordinary column-vector maths.
 struct Mat4 {
-    float m[16];
+    float m[16] = {};
 };
 
 Mat4 mat4Identity();

@@ -2,9 +2,9 @@
 
 // Three single-precision floats, passed by value.
 struct Vec3 {
-    float x;
-    float y;
-    float z;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
 };
 
 Vec3 vec3Cross(Vec3 a, Vec3 b);

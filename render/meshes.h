@@ -19,18 +19,18 @@ extern const std::uint32_t cubeIndices[36];
 
 // The quad keeps each attribute in a buffer of its own.
 struct QuadMesh {
-    GLuint vertexArray;
-    GLuint positionBuffer;
-    GLuint colourBuffer;
-    GLuint texCoordBuffer;
-    GLuint indexBuffer;
+    GLuint vertexArray = 0;
+    GLuint positionBuffer = 0;
+    GLuint colourBuffer = 0;
+    GLuint texCoordBuffer = 0;
+    GLuint indexBuffer = 0;
 };
 
 // The cube keeps its attributes interleaved in one buffer.
 struct CubeMesh {
-    GLuint vertexArray;
-    GLuint vertexBuffer;
-    GLuint indexBuffer;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
 };
 
 // Each leaves no vertex array bound; the vertex array records its index buffer.

@@ -1,8 +1,5 @@
 #include "render/placements.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "math/rounded_to_float.h"
 
 const Vec3 instancePositions[placementCount] = {
@@ -40,19 +37,19 @@ Mat4 placementModel(unsigned i, float clock)
 }
 
 void drawPlacements(const ShaderProgram& program, GLint modelLocation, const QuadMesh& quad,
-                    const CubeMesh& cube, int showCubes)
+                    const CubeMesh& cube, int showCubes, PlacementDrawing drawing)
 {
+    GLuint vertexArray = quad.vertexArray;
     GLsizei indexCount = 6;
-    if (showCubes == 0) {
-        glBindVertexArray(quad.vertexArray);
-    } else {
-        glBindVertexArray(cube.vertexArray);
+    if (showCubes != 0) {
+        vertexArray = cube.vertexArray;
         indexCount = 36;
     }
+    glBindVertexArray(vertexArray);
     for (unsigned i = 0; i < placementCount; ++i) {
         // Read per placement, so each sees a slightly later time than the last.
-        const float t = static_cast<float>(glfwGetTime());
+        const float t = static_cast<float>(drawing.readClock());
         program.setMat4(modelLocation, placementModel(i, t));
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        drawing.drawMesh(vertexArray, indexCount);
     }
 }

@@ -18,8 +18,16 @@ extern const Vec3 instanceAxes[placementCount];
 // the clock, each copy 20 degrees ahead of the one before it.
 Mat4 placementModel(unsigned i, float clock);
 
+// What drawing the placements takes from its caller: the clock the copies
+// spin by, in seconds, read once per placement; and the draw of the bound
+// mesh's indexCount indices, once per placement.
+struct PlacementDrawing {
+    double (*readClock)() = nullptr;
+    void (*drawMesh)(GLuint vertexArray, GLsizei indexCount) = nullptr;
+};
+
 // Draws the ten placements of the quad (showCubes 0) or the cube (any other
 // value), each after uploading its own model matrix to modelLocation. The
 // program must be current. The chosen vertex array is left bound.
 void drawPlacements(const ShaderProgram& program, GLint modelLocation, const QuadMesh& quad,
-                    const CubeMesh& cube, int showCubes);
+                    const CubeMesh& cube, int showCubes, PlacementDrawing drawing);

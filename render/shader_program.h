@@ -12,7 +12,7 @@
 // the GL context.
 class ShaderProgram {
 public:
-    GLuint id;
+    GLuint id = 0;
 
     ShaderProgram(const char* vertexPath, const char* fragmentPath);
 

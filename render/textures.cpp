@@ -2,14 +2,13 @@
 
 #include <iostream>
 
-#include <stb/stb_image.h>
-
 #include "image/decode_image.h"
 
-SceneTextures createSceneTextures(const ShaderProgram& program)
+SceneTextures createSceneTextures(const ShaderProgram& program, const char* texture1Path,
+                                  const char* texture2Path)
 {
     // Files store their top row first; GL wants the bottom row first.
-    stbi_set_flip_vertically_on_load(true);
+    setDecodedImagesBottomRowFirst(true);
     SceneTextures textures{};
     textures.texture1Id = loadTexture(texture1Path, GL_RGB, "Failed to load texture 1");
     textures.texture2Id = loadTexture(texture2Path, GL_RGBA, "Failed to load texture 2");
@@ -32,18 +31,17 @@ GLuint loadTexture(const char* path, GLenum pixelFormat, const char* failureMess
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     const int channels = pixelFormat == GL_RGBA ? 4 : 3;
-    DecodedImage image = decodeImageFile(path, channels, maxSide);
+    const DecodedImage image = decodeImageFile(path, channels, maxSide);
     if (image.pixels != nullptr) {
         // Rows are tightly packed; RGB rows of any width are not 4-byte aligned.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(pixelFormat), image.width, image.height,
-                     0, pixelFormat, GL_UNSIGNED_BYTE, image.pixels);
+                     0, pixelFormat, GL_UNSIGNED_BYTE, image.pixels.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
         std::cout << failureMessage << std::endl;
     }
-    freeDecodedImage(image);
     return texture;
 }
 

@@ -11,7 +11,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include "render/texture_files.h"
+#include "app/viewer_settings.h"
 
 namespace {
 

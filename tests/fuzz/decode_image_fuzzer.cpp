@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // costing memory.
     stbi_set_flip_vertically_on_load(1);
     for (const int channels : {3, 4}) {
-        DecodedImage image = decodeImage(data, size, channels, 16384);
+        const DecodedImage image = decodeImage(data, size, channels, 16384);
         if (image.pixels != nullptr) {
             // Touch every byte, so a short buffer shows as an overflow.
             unsigned sum = 0;
@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t i = 0; i < bytes; ++i) sum += image.pixels[i];
             (void)sum;
         }
-        freeDecodedImage(image);
     }
     return 0;
 }

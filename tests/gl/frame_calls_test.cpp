@@ -83,7 +83,7 @@ struct ViewerFrames : testing::Test {
         program = new ShaderProgram("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
         quad = createQuadMesh();
         cube = createCubeMesh();
-        textures = createSceneTextures(*program);
+        textures = createSceneTextures(*program, texture1Path, texture2Path);
         endStdoutCapture();
         modelLocation = program->uniformLocation("model");
         viewLocation = program->uniformLocation("view");
@@ -308,7 +308,7 @@ TEST(StartUp, EachObjectIsMadeWithExactlyTheStatedCalls)
     const ShaderProgram program("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs");
     const QuadMesh quad = createQuadMesh();
     const CubeMesh cube = createCubeMesh();
-    const SceneTextures textures = createSceneTextures(program);
+    const SceneTextures textures = createSceneTextures(program, texture1Path, texture2Path);
     std::vector<GlCall> calls = stopRecordingGlCalls();
     endStdoutCapture();
     ASSERT_EQ(chdir(cwd), 0);

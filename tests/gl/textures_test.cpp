@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "app/viewer_settings.h"
 #include "render/textures.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
@@ -115,7 +116,7 @@ struct SceneTexturesRun {
         const ShaderProgram shaders((repo + "/Kestrovalim_Camera_shader.vs").c_str(),
                                     (repo + "/Kestrovalim_Camera_shader.fs").c_str());
         beginStdoutCapture();
-        textures = createSceneTextures(shaders);
+        textures = createSceneTextures(shaders, texture1Path, texture2Path);
         output = endStdoutCapture();
         program = shaders.id;
         EXPECT_EQ(chdir(cwd), 0);

@@ -14,8 +14,6 @@ inline const unsigned char* data(const std::string& bytes)
 // Whether the bytes decode, at the test drivers' side limit of 16384.
 inline bool decodes(const std::string& bytes, int channels)
 {
-    DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
-    const bool decoded = image.pixels != nullptr;
-    freeDecodedImage(image);
-    return decoded;
+    const DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
+    return image.pixels != nullptr;
 }

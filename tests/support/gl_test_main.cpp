@@ -9,7 +9,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include "app/viewer_window.h"
+#include "app/platform.h"
 #include "support/gl_window.h"
 #include "tools/xvfb_server.h"
 

@@ -153,9 +153,8 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
         DecodedImage image = decodeImage(data(file), file.size(), 4, 16384);
         ASSERT_EQ(image.pixels != nullptr, c.loads);
         if (c.loads) {
-            EXPECT_EQ(std::vector<unsigned char>(image.pixels, image.pixels + pixels.size()), pixels);
+            EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + pixels.size()), pixels);
         }
-        freeDecodedImage(image);
     }
     std::vector<unsigned char> untouched;
     EXPECT_FALSE(copiedWithoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
@@ -189,8 +188,6 @@ TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
     EXPECT_NE(image.pixels, nullptr) << "a side equal to the limit is fine";
     EXPECT_EQ(image.width, 20);
     EXPECT_EQ(image.height, 10);
-    freeDecodedImage(image);
-    EXPECT_EQ(image.pixels, nullptr);
 
     image = decodeImage(data(small), small.size(), 4, 19);
     EXPECT_EQ(image.pixels, nullptr) << "wider than the limit";

@@ -1,0 +1,63 @@
+#include "app/viewer.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/platform.h"
+#include "app/viewer_settings.h"
+
+bool startViewer(Viewer& viewer)
+{
+    if (!glfwInit()) {
+        return false;
+    }
+    viewer.window = createViewerWindow();
+    if (viewer.window == nullptr) {
+        glfwTerminate();
+        return false;
+    }
+    glfwMakeContextCurrent(viewer.window);
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        std::cout << "Failed to initialize GLAD" << std::endl;
+        return false;
+    }
+    glEnable(GL_DEPTH_TEST);
+    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    // At once, so that a reader through a pipe sees it while the viewer runs.
+    std::fflush(stdout);
+
+    const ShaderProgram& program = viewer.program.emplace(vertexShaderPath, fragmentShaderPath);
+    viewer.quad = createQuadMesh();
+    viewer.cube = createCubeMesh();
+    createWireframeEdges(viewer.quad, viewer.cube);
+    viewer.textures = createSceneTextures(program, texture1Path, texture2Path);
+
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glfwSetInputMode(viewer.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetKeyCallback(viewer.window, onKey);
+    glfwSetCursorPosCallback(viewer.window, onCursorPos);
+    glfwSetScrollCallback(viewer.window, viewerScrollHandler());
+    return true;
+}
+
+void runViewerFrame(Viewer& viewer)
+{
+    updateFrame(viewer.window);
+    drawFrame(*viewer.program, viewer.quad, viewer.cube, viewer.textures);
+    glfwSwapBuffers(viewer.window);
+    glfwPollEvents();
+}
+
+void stopViewer(Viewer& viewer)
+{
+    deleteWireframeEdges();
+    deleteMeshes(viewer.quad, viewer.cube);
+    glfwTerminate();
+    viewer.window = nullptr;
+}

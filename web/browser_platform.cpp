@@ -1,0 +1,136 @@
+// What the browser does differently from the desktop, on WebGL 2 with
+// emscripten's GLFW:
+// - the context is WebGL 2 (OpenGL ES 3.0) rather than OpenGL 3.3 core;
+// - WebGL has no glPolygonMode, so while P is held each mesh's triangle
+//   edges are drawn as lines, from an edge index buffer made beside it;
+// - the wheel's raw deltas (100 a notch, the browser's sign) count as one
+//   notch an event;
+// - the frames run from the browser's loop.
+// The shaders' ES form is made by the build (web/es_shader.cmake).
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <emscripten.h>
+
+#include "app/input.h"
+#include "app/platform.h"
+#include "app/viewer.h"
+#include "app/viewer_settings.h"
+
+namespace {
+
+// A mesh's edges, each once, as pairs of indices in a buffer of its own.
+struct MeshEdges {
+    GLuint vertexArray = 0;
+    GLuint triangles = 0; // the mesh's own index buffer, bound back after
+    GLuint edges = 0;
+    GLsizei edgeIndexCount = 0;
+};
+MeshEdges quadEdges;
+MeshEdges cubeEdges;
+bool wireframeShown = false;
+
+MeshEdges createMeshEdges(GLuint vertexArray, GLuint triangles, const std::uint32_t* indices, int count)
+{
+    std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
+    for (int i = 0; i + 2 < count; i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = indices[i + k];
+            const std::uint32_t b = indices[i + (k + 1) % 3];
+            edges.insert({a < b ? a : b, a < b ? b : a});
+        }
+    }
+    std::vector<std::uint32_t> pairs;
+    for (const auto& edge : edges) {
+        pairs.push_back(edge.first);
+        pairs.push_back(edge.second);
+    }
+    MeshEdges mesh{vertexArray, triangles, 0, static_cast<GLsizei>(pairs.size())};
+    glGenBuffers(1, &mesh.edges);
+    // Bound with no vertex array bound, so that no vertex array records it.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.edges);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(pairs.size() * sizeof pairs[0]), pairs.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return mesh;
+}
+
+// This GLFW passes a wheel event's raw deltaY on: Chromium's notch is 100
+// (pixels) or 3 (lines), and its sign the browser's, positive scrolling
+// down. Each event is one notch, the other way round.
+void onWheelNotch(GLFWwindow* window, double xoffset, double yoffset)
+{
+    const double notches = yoffset < 0 ? 1.0 : yoffset > 0 ? -1.0 : 0.0;
+    onScroll(window, xoffset, notches);
+}
+
+void browserFrame(void* arg)
+{
+    Viewer& viewer = *static_cast<Viewer*>(arg);
+    // The desktop's loop tests the close flag after each frame's poll; here
+    // the next call does, before it draws anything.
+    if (glfwWindowShouldClose(viewer.window)) {
+        emscripten_cancel_main_loop();
+        stopViewer(viewer);
+        std::exit(0);
+    }
+    runViewerFrame(viewer);
+}
+
+} // namespace
+
+GLFWwindow* createViewerWindow()
+{
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    return glfwCreateWindow(windowWidth, windowHeight, windowTitle, nullptr, nullptr);
+}
+
+GLFWscrollfun viewerScrollHandler()
+{
+    return onWheelNotch;
+}
+
+void createWireframeEdges(const QuadMesh& quad, const CubeMesh& cube)
+{
+    quadEdges = createMeshEdges(quad.vertexArray, quad.indexBuffer, quadIndices, 6);
+    cubeEdges = createMeshEdges(cube.vertexArray, cube.indexBuffer, cubeIndices, 36);
+}
+
+void deleteWireframeEdges()
+{
+    glDeleteBuffers(1, &quadEdges.edges);
+    glDeleteBuffers(1, &cubeEdges.edges);
+    quadEdges = MeshEdges{};
+    cubeEdges = MeshEdges{};
+}
+
+void showWireframe(bool held)
+{
+    wireframeShown = held;
+}
+
+void drawMesh(GLuint vertexArray, GLsizei indexCount)
+{
+    if (wireframeShown) {
+        for (const MeshEdges* mesh : {&quadEdges, &cubeEdges}) {
+            if (mesh->vertexArray == vertexArray) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->edges);
+                glDrawElements(GL_LINES, mesh->edgeIndexCount, GL_UNSIGNED_INT, nullptr);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->triangles);
+                return;
+            }
+        }
+    }
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void runFramesInBrowser(Viewer& viewer)
+{
+    emscripten_set_main_loop_arg(browserFrame, &viewer, 0, 1);
+}

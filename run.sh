@@ -7,28 +7,36 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./run.sh [--web | --help]
+Usage: ./run.sh [--web]
   Installs the packages the viewer needs (only those missing), builds it in
   build/ and starts it. Escape quits.
   With no display (DISPLAY unset) it runs the viewer on a private Xvfb,
   saves a screenshot to build/screenshot.png and closes the viewer.
-  --web builds the browser's version into build-web/site/ and serves it on
-  127.0.0.1 on a free port, printing the address; Ctrl-C stops it.
+  --web       builds the browser's version into build-web/site/ and serves it
+              on 127.0.0.1 on a free port, printing the address; Ctrl-C stops it
+  -h, --help  this text
   Install and build output goes to a log in the build folder, shown when a
   step fails.
 USAGE
 }
 
-case "${1:-}" in
-    "") ;;
-    -h | --help) usage; exit 0 ;;
-    --web)
-        useLog build-web/build.log
-        source scripts/web.sh
-        serveSite
-        ;;
-    *) echo "Unknown option '$1'." >&2; usage >&2; exit 2 ;;
-esac
+# --help anywhere answers at once, before anything is installed or built.
+for argument in "$@"; do
+    case "$argument" in -h | --help) usage; exit 0 ;; esac
+done
+web=false
+for argument in "$@"; do
+    case "$argument" in
+        --web) web=true ;;
+        *) echo "Unknown option '$argument'." >&2; usage >&2; exit 2 ;;
+    esac
+done
+
+if $web; then
+    useLog build-web/build.log
+    source scripts/web.sh
+    serveSite
+fi
 
 useLog build/build.log
 headless=false

@@ -7,9 +7,10 @@ source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: ./test.sh [--sanitize | --clang | --windows | --package | --web | --coverage] [--driver llvmpipe | softpipe]
-       ./test.sh --mutation [FILE...]
-  (no option)   the whole suite, built in build/
+Usage: ./test.sh [STAGE] [--driver llvmpipe | softpipe]
+       ./test.sh --mutation [--workers N] [--timeout S] [--list] [FILE...]
+  (no stage)    the whole suite, built in build/
+Stages, one at a time:
   --sanitize    the whole suite under AddressSanitizer and UBSan, in build-sanitize/
   --clang       the whole suite built with clang, in build-clang/
   --windows     the Windows build: its tests and the real .exe under Wine, and
@@ -21,40 +22,72 @@ Usage: ./test.sh [--sanitize | --clang | --windows | --package | --web | --cover
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
-  --mutation [FILE...]
-                the mutation check: generic faults put into each product file
-                named (all when none is), each built in a scratch copy under
-                build-mutation/ and run against the suite; prints the mutants
-                no test caught, then 'mutants: K killed of N'
+  --mutation    the mutation check: generic faults put into each product file
+                named (FILE...; all when none is), each built in a scratch copy
+                under build-mutation/ and run against the suite; prints the
+                mutants no test caught, then 'mutants: K killed of N'
+Options:
   --driver D    Mesa's llvmpipe (the default) or softpipe (exactly GL 3.3, slow)
+  --workers N   with --mutation: scratch copies built and tested at once
+                (default: half the cores)
+  --timeout S   with --mutation: seconds each test layer may take a mutant
+  --list        with --mutation: list the mutants and stop
   -h, --help    this text
-Installs the packages it needs (only those missing). Install, build and test
-output goes to a log in the build folder; a failure shows its output.
+Options may come in any order. Installs the packages it needs (only those
+missing). Install, build and test output goes to a log in the build folder;
+a failure shows its output.
 USAGE
 }
 
+refuse() {
+    echo "$1" >&2
+    usage >&2
+    exit 2
+}
+
+# --help anywhere answers at once, before anything is installed or built.
+for argument in "$@"; do
+    case "$argument" in -h | --help) usage; exit 0 ;; esac
+done
+
 mode=normal
 driver=llvmpipe
+mutationOptions=()
 mutationFiles=()
 while [ "$#" -gt 0 ]; do
     case "$1" in
-        --sanitize | --clang | --windows | --package | --web | --coverage) mode=${1#--}; shift ;;
-        --mutation)
-            mode=mutation
+        --sanitize | --clang | --windows | --package | --web | --coverage | --mutation)
+            if [ "$mode" != normal ]; then
+                echo "--$mode and $1 are two stages, which run one at a time: give one, then run the other." >&2
+                exit 2
+            fi
+            mode=${1#--}
             shift
-            mutationFiles=("$@")
-            break
             ;;
         --driver)
             case "${2:-}" in
                 llvmpipe | softpipe) driver=$2; shift 2 ;;
-                *) echo "--driver takes llvmpipe or softpipe." >&2; usage >&2; exit 2 ;;
+                *) refuse "--driver takes llvmpipe or softpipe." ;;
             esac
             ;;
-        -h | --help) usage; exit 0 ;;
-        *) echo "Unknown option '$1'." >&2; usage >&2; exit 2 ;;
+        --workers | --timeout)
+            case "${2:-}" in
+                '' | *[!0-9]*) refuse "$1 takes a whole number." ;;
+            esac
+            mutationOptions+=("$1" "$2")
+            shift 2
+            ;;
+        --list) mutationOptions+=("$1"); shift ;;
+        -*) refuse "Unknown option '$1'." ;;
+        *) mutationFiles+=("$1"); shift ;;
     esac
 done
+if [ "$mode" != mutation ] && [ "${#mutationOptions[@]}" -gt 0 ]; then
+    refuse "${mutationOptions[0]} belongs to --mutation."
+fi
+if [ "$mode" != mutation ] && [ "${#mutationFiles[@]}" -gt 0 ]; then
+    refuse "Files to mutate ('${mutationFiles[0]}') belong to --mutation."
+fi
 # Mesa's software drivers; the GL tests check that the one asked for answered.
 export GALLIUM_DRIVER=$driver
 
@@ -91,7 +124,7 @@ if [ "$mode" = package ]; then
 fi
 if [ "$mode" = mutation ]; then
     # Scratch copies only: the working tree is never written.
-    exec python3 tests/mutation/run_mutants.py "${mutationFiles[@]}"
+    exec python3 tests/mutation/run_mutants.py "${mutationOptions[@]}" "${mutationFiles[@]}"
 fi
 
 echo "Building the viewer and its tests in $buildDir/ (log: $buildDir/test.log)"

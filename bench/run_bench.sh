@@ -1,35 +1,81 @@
 #!/usr/bin/env bash
 # Measures the viewer against the platform's floor (a bare clear-and-swap loop
-# with the same window and context) and prints one table.
-#   bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind]   the table (a few minutes)
-#   bench/run_bench.sh --long MINUTES                 the endurance run
-#   bench/run_bench.sh --web                          the web build's figures beside the desktop's
-# Runs on a private Xvfb unless DISPLAY is set. Ratios are of medians over
-# alternating runs, since a shared machine's load drifts.
+# with the same window and context) and prints one table. Runs on a private
+# Xvfb unless DISPLAY is set. Ratios are of medians over alternating runs,
+# since a shared machine's load drifts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-case "${1:-}" in
-    -h | --help) sed -n '2,8p' "$0" | cut -c3-; exit 0 ;;
-    --web)
-        useLog build-web/bench.log
-        source scripts/web.sh
-        ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
-        ensureNode
-        buildSite
-        npmInstall tests/web
-        echo "The web build, in headless Chromium (WebGL 2 on the CPU):"
-        node bench/web_bench.js "$webDir/site"
-        echo "The desktop build on this machine, for comparison:"
-        exec "$0" --rounds 3 --seconds 2 --no-callgrind
-        ;;
-esac
+usage() {
+    cat <<'USAGE'
+Usage: bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind] [--hostile]
+       bench/run_bench.sh --long MINUTES
+       bench/run_bench.sh --web
+  (no option)     the table: start-up, frame time and memory against the bare
+                  loop (a few minutes, most of it under callgrind)
+  --rounds N      alternating runs of each program (default 5)
+  --seconds S     how long each run draws (default 3)
+  --no-callgrind  leave out the instruction counts
+  --hostile       start-up with each hostile seed in an image's place
+  --long MINUTES  the endurance run: input for that long, resident memory sampled
+  --web           the web build's figures, then the desktop's beside them
+  -h, --help      this text
+Options may come in any order; --long and --web each stand alone.
+USAGE
+}
+
+refuse() {
+    echo "$1" >&2
+    usage >&2
+    exit 2
+}
+
+for argument in "$@"; do
+    case "$argument" in -h | --help) usage; exit 0 ;; esac
+done
+web=false
+long=false
+driverOptions=()
+while [ "$#" -gt 0 ]; do
+    case "$1" in
+        --rounds | --seconds | --long)
+            case "${2:-}" in
+                '' | *[!0-9.]* | *.*.*) refuse "$1 takes a number." ;;
+            esac
+            [ "$1" = --long ] && long=true
+            driverOptions+=("$1" "$2")
+            shift 2
+            ;;
+        --no-callgrind | --hostile) driverOptions+=("$1"); shift ;;
+        --web) web=true; shift ;;
+        *) refuse "Unknown option '$1'." ;;
+    esac
+done
+if $web && [ "${#driverOptions[@]}" -gt 0 ]; then
+    refuse "--web stands alone: it runs the desktop's figures itself."
+fi
+if $long && [ "${#driverOptions[@]}" -gt 2 ]; then
+    refuse "--long stands alone: the endurance run has no rounds, seconds or seeds."
+fi
+
+if $web; then
+    useLog build-web/bench.log
+    source scripts/web.sh
+    ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
+    ensureNode
+    buildSite
+    npmInstall tests/web
+    echo "The web build, in headless Chromium (WebGL 2 on the CPU):"
+    node bench/web_bench.js "$webDir/site"
+    echo "The desktop build on this machine, for comparison:"
+    exec "$0" --rounds 3 --seconds 2 --no-callgrind
+fi
 useLog build/bench.log
 ensurePackages "${viewerPackages[@]}" "${testPackages[@]}" valgrind
 buildProject --configure -DKESTROVALIM_TESTS=ON kestrovalim_camera bench_bare_loop bench_driver frame_probe with_xvfb
 if [ -z "${DISPLAY:-}" ]; then
-    exec ./build/tools/with_xvfb "$0" "$@"
+    exec ./build/tools/with_xvfb "$0" "${driverOptions[@]}"
 fi
 ./build/bench/bench_driver "$PWD/build/kestrovalim_camera" "$PWD/build/bench/bench_bare_loop" \
-    "$PWD/build/bench/libframe_probe.so" "$@"
+    "$PWD/build/bench/libframe_probe.so" "${driverOptions[@]}"

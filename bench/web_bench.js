@@ -1,10 +1,11 @@
-// The web build's figures in headless Chromium: the site's size after
-// gzip -9, the time from navigation to the first frame, and the main
-// thread's time in each frame's callback over a few hundred frames.
+// The web build's figures in headless Chromium: the site's size after GNU
+// gzip -9 (the same compressor as ./test.sh --web), the time from navigation
+// to the first frame, and the main thread's time in each frame's callback
+// over a few hundred frames.
 //   node bench/web_bench.js [SITE_DIR]
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
+const { execFileSync } = require('node:child_process');
 if (process.argv[2]) process.env.KESTROVALIM_SITE = path.resolve(process.argv[2]);
 const { serveSite, launch } = require('../tests/web/page');
 
@@ -18,7 +19,7 @@ function median(values) {
   const siteDir = process.env.KESTROVALIM_SITE || path.resolve(__dirname, '../build-web/site');
   let gzipBytes = 0;
   for (const name of fs.readdirSync(siteDir)) {
-    gzipBytes += zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)), { level: 9 }).length;
+    gzipBytes += execFileSync('gzip', ['-9', '-c', path.join(siteDir, name)], { maxBuffer: 1 << 30 }).length;
   }
   const site = await serveSite();
   const browser = await launch();
@@ -50,7 +51,7 @@ function median(values) {
   }
   await browser.close();
   site.close();
-  console.log(`site after gzip -9                          ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
+  console.log(`site after GNU gzip -9, file by file        ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
   console.log(`navigation to first frame (median of 5)     ${median(firstFrames).toFixed(3)} s`);
   console.log(`main thread per frame (median, 300 frames)  ${median(perFrame).toFixed(3)} ms`);
 })();

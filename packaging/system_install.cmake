@@ -8,7 +8,14 @@ set(dataDir share/${packageName})
 set(docDir share/doc/${packageName})
 
 install(TARGETS kestrovalim_camera DESTINATION lib/${packageName})
-install(PROGRAMS packaging/kestrovalim-camera.sh DESTINATION bin RENAME ${packageName})
+# After the strip: the compilers' version notes go too, as Debian's own
+# packages drop them (lintian: binary-has-unneeded-section).
+install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/${packageName}/$<TARGET_FILE_NAME:kestrovalim_camera>\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+# The launcher answers --version with the package's version.
+configure_file(packaging/kestrovalim-camera.sh.in "${PROJECT_BINARY_DIR}/packaging/kestrovalim-camera.sh" @ONLY)
+install(PROGRAMS "${PROJECT_BINARY_DIR}/packaging/kestrovalim-camera.sh" DESTINATION bin RENAME ${packageName})
 install(FILES Kestrovalim_Camera_shader.vs Kestrovalim_Camera_shader.fs DESTINATION ${dataDir})
 install(DIRECTORY resources DESTINATION ${dataDir})
 install(FILES packaging/kestrovalim-camera.desktop DESTINATION share/applications)
@@ -49,7 +56,11 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "switches between quads and cubes and Escape quits.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+# The machine's own architecture, as dpkg names it.
+find_program(DPKG_EXECUTABLE dpkg REQUIRED)
+execute_process(COMMAND "${DPKG_EXECUTABLE}" --print-architecture
+                OUTPUT_VARIABLE debianArchitecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${debianArchitecture}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

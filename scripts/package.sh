@@ -36,14 +36,15 @@ buildPackage() {
 # lintian with every tag shown; errors fail the stage, the rest is printed.
 checkPackage() {
     local report=$packageDir/lintian.txt
-    lintian --tag-display-limit 0 --info "$deb" >"$report" 2>>"$logFile" || true
+    # -I shows the informational tags as well, --pedantic the pedantic ones.
+    lintian --tag-display-limit 0 -I --pedantic "$deb" >"$report" 2>>"$logFile" || true
     if grep -q '^E:' "$report"; then
         cat "$report" >&2
         failWithLog "lintian reports errors in $deb."
     fi
     echo "lintian: $(grep -c '^E:' "$report" || true) errors, $(grep -c '^W:' "$report" || true) warnings," \
-         "$(grep -c '^[IN]:' "$report" || true) notes"
-    grep '^W:' "$report" || true
+         "$(grep -c '^I:' "$report" || true) informational, $(grep -c '^P:' "$report" || true) pedantic"
+    grep -E '^[WIP]:' "$report" || true
 
     local unpacked=$packageDir/unpacked
     rm -rf "$unpacked"
@@ -53,9 +54,9 @@ checkPackage() {
 }
 
 # The command from an unrelated folder: the scene, one line, 0 at Escape and
-# 255 with no display.
+# 255 with no display; --help and --version answered without a window.
 runCommand() {
-    ./build/tests/viewer_package_e2e_test "$1" >>"$logFile" 2>&1 ||
+    ./build/tests/viewer_package_e2e_test "$1" "$(dpkg-deb --field "$deb" Version)" >>"$logFile" 2>&1 ||
         failWithLog "The packaged command $1 did not behave (see the test's output)."
 }
 

@@ -39,7 +39,8 @@ buildSite() {
         failWithLog "Packing the site failed."
 }
 
-# The site's size as served compressed: every file after gzip -9.
+# The site's size as served compressed: every file after GNU gzip -9, the
+# compressor the benchmark uses too.
 siteGzipBytes() {
     local total=0 file
     for file in "$webDir"/site/*; do
@@ -53,7 +54,7 @@ runWebStage() {
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
     buildSite
-    echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after gzip -9;" \
+    echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after GNU gzip -9;" \
          "zip: $PWD/$webDir/kestrovalim-camera-web.zip"
     npmInstall tests/web
     echo "Running the web tests in headless Chromium"

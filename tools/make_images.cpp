@@ -6,6 +6,7 @@
 // Usage: make_images ROOT_DIR   (writes ROOT_DIR/resources/... and ROOT_DIR/packaging/...)
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,21 @@ std::vector<unsigned char> drawImage(Pixel pixel, int channels, int side = size)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s ROOT_DIR\n", argv[0]);
+    const char* usage = "Usage: make_images ROOT_DIR\n"
+                        "  Draws the viewer's two images into ROOT_DIR/resources/ and the package's\n"
+                        "  icon into ROOT_DIR/packaging/; ROOT_DIR is the repository's root.\n"
+                        "  -h, --help  this text\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        if (argc == 2) {
+            std::fprintf(stderr, "Unknown option '%s'.\n", argv[1]);
+        }
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string dir = argv[1];

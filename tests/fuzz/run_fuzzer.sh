@@ -10,8 +10,41 @@
 # can run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${1:-60}
-shift || true
+
+usage() {
+    cat <<'USAGE'
+Usage: tests/fuzz/run_fuzzer.sh [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
+  Builds the image decoding fuzzer (clang, libFuzzer) into build/fuzz/ and
+  runs it for SECONDS (default 60). libFuzzer's own options follow, each as
+  -name=value, for example: tests/fuzz/run_fuzzer.sh 900 -fork=8 -ignore_crashes=1
+  FUZZ_SANITIZER=memory builds with MemorySanitizer instead of ASan and UBSan.
+  -h, --help  this text
+USAGE
+}
+
+refuse() {
+    echo "$1" >&2
+    usage >&2
+    exit 2
+}
+
+for argument in "$@"; do
+    case "$argument" in -h | --help) usage; exit 0 ;; esac
+done
+seconds=60
+if [ "$#" -gt 0 ]; then
+    case "$1" in
+        '' | *[!0-9]*) refuse "SECONDS comes first, as a whole number; '$1' is not one." ;;
+    esac
+    seconds=$1
+    shift
+fi
+for argument in "$@"; do
+    case "$argument" in
+        -[a-z_]*=*) ;;
+        *) refuse "'$argument' is not a libFuzzer option (-name=value)." ;;
+    esac
+done
 clang=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$clang" ]; then
     echo "clang++ is needed: apt-get install clang-14 libclang-rt-14-dev" >&2

@@ -20,15 +20,12 @@ Usage: ./run.sh [--web]
 USAGE
 }
 
-# --help anywhere answers at once, before anything is installed or built.
-for argument in "$@"; do
-    case "$argument" in -h | --help) usage; exit 0 ;; esac
-done
+answerHelp "$@"
 web=false
 for argument in "$@"; do
     case "$argument" in
         --web) web=true ;;
-        *) echo "Unknown option '$argument'." >&2; usage >&2; exit 2 ;;
+        *) refuse "Unknown option '$argument'." ;;
     esac
 done
 

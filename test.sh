@@ -39,16 +39,7 @@ a failure shows its output.
 USAGE
 }
 
-refuse() {
-    echo "$1" >&2
-    usage >&2
-    exit 2
-}
-
-# --help anywhere answers at once, before anything is installed or built.
-for argument in "$@"; do
-    case "$argument" in -h | --help) usage; exit 0 ;; esac
-done
+answerHelp "$@"
 
 mode=normal
 driver=llvmpipe

@@ -25,15 +25,7 @@ Options may come in any order; --long and --web each stand alone.
 USAGE
 }
 
-refuse() {
-    echo "$1" >&2
-    usage >&2
-    exit 2
-}
-
-for argument in "$@"; do
-    case "$argument" in -h | --help) usage; exit 0 ;; esac
-done
+answerHelp "$@"
 web=false
 long=false
 driverOptions=()

@@ -16,6 +16,24 @@ testPackages=(
     apitrace                             # GL call traces of the real viewer
 )
 
+# Reading a command's options; the command defines usage() first.
+# answerHelp ARGUMENT...: --help or -h anywhere prints the usage and ends
+# with status 0, before anything is installed or built.
+answerHelp() {
+    local argument
+    for argument in "$@"; do
+        case "$argument" in -h | --help) usage; exit 0 ;; esac
+    done
+}
+
+# refuse MESSAGE: says what is wrong with the options, shows the usage and
+# ends with status 2.
+refuse() {
+    echo "$1" >&2
+    usage >&2
+    exit 2
+}
+
 # Where install and build output goes; shown only when something fails.
 logFile=build/build.log
 

@@ -10,6 +10,7 @@
 # can run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
@@ -22,15 +23,7 @@ Usage: tests/fuzz/run_fuzzer.sh [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
 USAGE
 }
 
-refuse() {
-    echo "$1" >&2
-    usage >&2
-    exit 2
-}
-
-for argument in "$@"; do
-    case "$argument" in -h | --help) usage; exit 0 ;; esac
-done
+answerHelp "$@"
 seconds=60
 if [ "$#" -gt 0 ]; then
     case "$1" in

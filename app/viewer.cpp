@@ -32,18 +32,22 @@ bool startViewer(Viewer& viewer)
     // At once, so that a reader through a pipe sees it while the viewer runs.
     std::fflush(stdout);
 
-    const ShaderProgram& program = viewer.program.emplace(vertexShaderPath, fragmentShaderPath);
-    viewer.quad = createQuadMesh();
-    viewer.cube = createCubeMesh();
-    createWireframeEdges(viewer.quad, viewer.cube);
-    viewer.textures = createSceneTextures(program, texture1Path, texture2Path);
-
+    createViewerGraphics(viewer);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glfwSetInputMode(viewer.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetKeyCallback(viewer.window, onKey);
     glfwSetCursorPosCallback(viewer.window, onCursorPos);
     glfwSetScrollCallback(viewer.window, viewerScrollHandler());
     return true;
+}
+
+void createViewerGraphics(Viewer& viewer)
+{
+    const ShaderProgram& program = viewer.program.emplace(vertexShaderPath, fragmentShaderPath);
+    viewer.quad = createQuadMesh();
+    viewer.cube = createCubeMesh();
+    createWireframeEdges(viewer.quad, viewer.cube);
+    viewer.textures = createSceneTextures(program, texture1Path, texture2Path);
 }
 
 void runViewerFrame(Viewer& viewer)

@@ -27,6 +27,11 @@ struct Viewer {
 // start-up goes on.
 bool startViewer(Viewer& viewer);
 
+// The GL objects the frames draw with: the program, the meshes (and the
+// platform's wireframe edges) and the textures, each failure printed. Part
+// of start-up; the browser calls it again when a lost context comes back.
+void createViewerGraphics(Viewer& viewer);
+
 // One frame: the clock and the arrow keys, the drawing, the swap, and the
 // poll in which GLFW calls the handlers.
 void runViewerFrame(Viewer& viewer);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <emscripten.h>
+#include <emscripten/html5_webgl.h>
 
 #include "app/input.h"
 #include "app/platform.h"
@@ -68,6 +69,18 @@ void onWheelNotch(GLFWwindow* window, double xoffset, double yoffset)
     onScroll(window, xoffset, notches);
 }
 
+bool graphicsLost = false;
+
+// When the browser gives a lost context back, what start-up made on the old
+// one is made anew, and the camera and the toggles carry on as they were;
+// the old names went with the old context.
+void restoreViewerGraphics(Viewer& viewer)
+{
+    glEnable(GL_DEPTH_TEST);
+    createViewerGraphics(viewer);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+}
+
 void browserFrame(void* arg)
 {
     Viewer& viewer = *static_cast<Viewer*>(arg);
@@ -77,6 +90,15 @@ void browserFrame(void* arg)
         emscripten_cancel_main_loop();
         stopViewer(viewer);
         std::exit(0);
+    }
+    // While the browser has taken the context away, nothing is drawn.
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) {
+        graphicsLost = true;
+        return;
+    }
+    if (graphicsLost) {
+        graphicsLost = false;
+        restoreViewerGraphics(viewer);
     }
     runViewerFrame(viewer);
 }

@@ -15,13 +15,15 @@ const types = {
 };
 
 // A static server of the site on a free port: what any static host does.
-function serveSite() {
+// The files named in omit are served as missing, as from a broken upload.
+function serveSite({ omit = [] } = {}) {
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     requests.push(name);
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile() ||
+        omit.includes(path.basename(file))) {
       response.writeHead(404);
       response.end();
       return;
@@ -147,6 +149,6 @@ async function waitForScreen(page, condition, seconds = 60) {
 const output = (page) => page.textContent('#output');
 
 module.exports = {
-  serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output,
+  siteDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

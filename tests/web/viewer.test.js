@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
+  siteDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
 const versionLine = /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\n$/;
@@ -183,4 +183,170 @@ test('without WebGL 2 the only line is "exited with status -1", and the page say
   } finally {
     await plain.close();
   }
+});
+
+// A phone as Chromium emulates one: narrow, touch only, no mouse.
+async function phoneViewer() {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene on the phone');
+  const cdp = await context.newCDPSession(page);
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  // Touch points move in CSS pixels; the viewer counts drawing-buffer ones.
+  const toCss = rect.width / 800;
+  // Points in the page's CSS pixels.
+  const touchPage = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p, id) => ({ x: p.x, y: p.y, id })),
+  });
+  // Points relative to the view.
+  const touch = (type, points) => touchPage(type, points.map((p) => ({ x: rect.left + p.x, y: rect.top + p.y })));
+  // A one-finger drag of dx drawing-buffer pixels, in small steps.
+  const drag = async (fromX, dx) => {
+    const y = rect.height / 2;
+    await touch('touchStart', [{ x: fromX, y }]);
+    for (let step = 1; step <= 30; ++step) await touch('touchMove', [{ x: fromX + (dx * toCss * step) / 30, y }]);
+    await touch('touchEnd', []);
+  };
+  // Two fingers about the centre, their distance going from one spread to
+  // another, in drawing-buffer pixels.
+  const pinch = async (fromSpread, toSpread) => {
+    const cx = rect.width / 2, cy = rect.height / 2;
+    const at = (spread) => [{ x: cx - (spread * toCss) / 2, y: cy }, { x: cx + (spread * toCss) / 2, y: cy }];
+    await touch('touchStart', at(fromSpread));
+    for (let step = 1; step <= 20; ++step) await touch('touchMove', at(fromSpread + ((toSpread - fromSpread) * step) / 20));
+    await touch('touchEnd', []);
+  };
+  const key = (name) => page.locator(`#touch-keys button[data-key="${name}"]`);
+  // A finger held on an on-screen key until condition holds, then lifted.
+  const hold = async (name, condition) => {
+    const box = await key(name).boundingBox();
+    await touchPage('touchStart', [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }]);
+    const held = await waitForScreen(page, condition);
+    await touchPage('touchEnd', []);
+    return held;
+  };
+  return { context, page, rect, drag, pinch, key, hold };
+}
+
+// Whether the page itself has moved or zoomed.
+const pageMoved = (page) => page.evaluate(() => window.scrollX !== 0 || window.scrollY !== 0 ||
+  (window.visualViewport && window.visualViewport.scale !== 1));
+
+test('on a phone the view fills the width at 4:3, and nothing scrolls sideways', async () => {
+  const { context, page, rect } = await phoneViewer();
+  const layout = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth,
+    document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.ok(rect.width >= 390 - 2 * 24 && rect.width <= 390, `the view is ${rect.width} wide`);
+  assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `4:3: ${rect.width} x ${rect.height}`);
+  assert.ok(layout[0] <= layout[1], `nothing wider than the screen: ${layout[0]} of ${layout[1]}`);
+  assert.deepStrictEqual(layout.slice(2), [800, 600], 'the drawing buffer stays 800 x 600');
+  await context.close();
+});
+
+test('touch looks: 900 drawing-buffer pixels of drag turn 90 degrees, a finger put down turns nothing', async () => {
+  const { context, page, drag } = await phoneViewer();
+  await drag(40, 450);
+  await drag(40, 450); // a new touch, starting where the first did
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
+  await drag(300, -900);
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'turned back');
+  assert.strictEqual(await pageMoved(page), false, 'the page stayed put');
+  await context.close();
+});
+
+test('touch zooms: spreading two fingers zooms in, pinching them zooms out', async () => {
+  const { context, page, pinch } = await phoneViewer();
+  await pinch(100, 700); // 15 notches in: 30 degrees
+  await pinch(100, 700); // 15 more: 15 degrees, the centre quad close
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.5), 'zoomed in');
+  await pinch(700, 100);
+  await pinch(700, 100); // back to 45 degrees
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02 && covered(s) < 0.5), 'zoomed out');
+  assert.strictEqual(await pageMoved(page), false, 'the page neither scrolled nor zoomed');
+  await context.close();
+});
+
+test('the on-screen keys do their keys\' jobs', async () => {
+  const { context, page, key, hold } = await phoneViewer();
+  for (const name of ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE']) {
+    assert.ok(await key(name).isVisible(), `${name} shows`);
+  }
+  await key('R').tap();
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005 && dark(s) === 0), 'R: the vertex colours');
+  await key('S').tap();
+  assert.ok(await waitForScreen(page, (s) => red(s) === 0 && covered(s) > 0.05), 'S: the cubes');
+  await key('S').tap();
+  // Held keys: pressed while the finger stays down.
+  const filled = await canvasPixels(page);
+  assert.ok(await hold('P', (s) => covered(s) > 0 && covered(s) < covered(filled) / 3), 'P held: edges only');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005), 'released: filled again');
+  assert.ok(await hold('UP', (s) => covered(s) === 0), 'forward, past the scene');
+  assert.ok(await hold('DOWN', (s) => covered(s) > 0.02), 'back to it');
+  await key('ESCAPE').tap();
+  assert.ok(await waitUntil(async () => /exited with status 0\n$/.test(await output(page))), 'Quit ends with 0');
+  await context.close();
+});
+
+test('on a desktop without touch no on-screen key shows, and held arrows never scroll the page', async () => {
+  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
+  assert.strictEqual(await page.locator('#touch-keys').isVisible(), false);
+  await page.locator('#canvas').focus();
+  await page.keyboard.down('ArrowDown');
+  assert.ok(await waitForScreen(page, (s) => covered(s) < 0.02), 'flown backward, away from the scene');
+  await page.keyboard.up('ArrowDown');
+  assert.strictEqual(await pageMoved(page), false, 'the page did not scroll');
+  await page.close();
+});
+
+test('each site file left out is named on the page, which says the site is incomplete', async () => {
+  for (const missing of ['index.js', 'index.wasm', 'index.data']) {
+    const broken = await serveSite({ omit: [missing] });
+    const page = await browser.newPage();
+    await page.goto(broken.url + 'index.html');
+    const said = () => page.textContent('#notice');
+    assert.ok(await waitUntil(async () => (await said()).includes('incomplete'), 20), `${missing}: ${await said()}`);
+    assert.ok((await said()).includes(missing), `${missing} named: ${await said()}`);
+    await page.close();
+    broken.close();
+  }
+});
+
+test('opened from a file, the page keeps its advice to serve the folder', async () => {
+  const page = await browser.newPage();
+  const failures = [];
+  page.on('pageerror', (error) => failures.push(error.message));
+  page.on('console', (message) => failures.push(message.text()));
+  await page.goto('file://' + siteDir + '/index.html');
+  // Once the viewer has failed to fetch its data, and for a while after,
+  // nothing said replaces the advice.
+  const advice = /^Opened from a file, this page cannot load its data\. Serve its folder/;
+  assert.ok(await waitUntil(async () => failures.length > 0, 20), 'the fetch from a file failed');
+  const replaced = await waitUntil(async () => !advice.test(await page.textContent('#notice')), 3);
+  assert.strictEqual(replaced, false, await page.textContent('#notice'));
+  await page.close();
+});
+
+test('a lost context says so, and when it comes back the scene does too, the settings as they were', async () => {
+  const { page } = await viewerWithScene();
+  await page.keyboard.press('r'); // type 2, the vertex colours
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005));
+  await page.evaluate(() => {
+    window.__kestrovalimLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.__kestrovalimLoseContext.loseContext();
+  });
+  assert.ok(await waitUntil(async () => /graphics were lost/.test(await page.textContent('#notice'))));
+  await page.evaluate(() => window.__kestrovalimLoseContext.restoreContext());
+  assert.ok(await waitUntil(async () => (await page.textContent('#notice')) === ''), 'the notice goes');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && red(s) > 0.0005 && dark(s) === 0),
+    'the scene again, still in type 2');
+  assert.match(await output(page), versionLine, 'nothing more printed');
+  await page.close();
 });

@@ -1,7 +1,6 @@
 #include "app/viewer.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -11,6 +10,7 @@
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/viewer_settings.h"
+#include "io/output_line.h"
 
 bool startViewer(Viewer& viewer)
 {
@@ -24,7 +24,7 @@ bool startViewer(Viewer& viewer)
     }
     glfwMakeContextCurrent(viewer.window);
     if (gladLoadGL(glfwGetProcAddress) == 0) {
-        std::cout << "Failed to initialize GLAD" << std::endl;
+        printLine("Failed to initialize GLAD");
         return false;
     }
     glEnable(GL_DEPTH_TEST);

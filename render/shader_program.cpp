@@ -1,47 +1,46 @@
 #include "render/shader_program.h"
 
-#include <fstream>
-#include <iostream>
-#include <utility>
-
+#include "io/output_line.h"
 #include "io/regular_file.h"
+#include "io/stream_failure.h"
 
 namespace {
 
 // Far beyond any GLSL a driver would compile.
 constexpr std::size_t maxShaderSourceBytes = 16u << 20;
 
-// The file's whole text. A file that cannot be opened fails through a file
-// stream, in the stream's own words; a FIFO, a device, a directory or a file
-// of absurd size fails with the same kind of failure, naming the file.
-std::string shaderSource(const char* path)
+// The file's whole text into source, or false with the failure's words: a
+// file that cannot be opened fails as a file stream fails to open it; a
+// FIFO, a device, a directory or a file of absurd size fails with the same
+// kind of failure, naming the file.
+bool readShaderSource(const char* path, std::string& source, std::string& failure)
 {
     const FileContents file = readRegularFile(path, maxShaderSourceBytes);
     if (!file.opened) {
-        std::ifstream stream;
-        stream.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        stream.open(path);
-        throw std::ios_base::failure(std::string(path) + ": cannot be opened");
+        failure = openFailureWords(path);
+        return false;
     }
     if (!file.refusal.empty()) {
-        throw std::ios_base::failure(std::string(path) + ": " + file.refusal);
+        failure = streamFailureWords(std::string(path) + ": " + file.refusal);
+        return false;
     }
-    return std::string(file.bytes.begin(), file.bytes.end());
+    source.assign(file.bytes.begin(), file.bytes.end());
+    return true;
 }
 
 } // namespace
 
 ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath)
 {
+    // Both taken only when both are read: a failure leaves both empty.
     std::string vertexSource;
     std::string fragmentSource;
-    try {
-        // Both taken only when both are read: a failure leaves both empty.
-        std::string vertexRead = shaderSource(vertexPath);
-        fragmentSource = shaderSource(fragmentPath);
-        vertexSource = std::move(vertexRead);
-    } catch (std::ios_base::failure& failure) {
-        std::cout << "ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " << failure.what() << std::endl;
+    std::string failure;
+    if (!readShaderSource(vertexPath, vertexSource, failure) ||
+        !readShaderSource(fragmentPath, fragmentSource, failure)) {
+        vertexSource.clear();
+        fragmentSource.clear();
+        printLine("ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: " + failure);
     }
 
     const char* vertexText = vertexSource.c_str();
@@ -107,8 +106,7 @@ void ShaderProgram::reportStatus(GLuint object, std::string kind)
     } else {
         glGetShaderInfoLog(object, 1024, nullptr, infoLog);
     }
-    std::cout << (isProgram ? "ERROR::PROGRAM_LINKING_ERROR of type: "
-                            : "ERROR::SHADER_COMPILATION_ERROR of type: ")
-              << kind << "\n"
-              << infoLog << "\n -- --------------------------------------------------- -- " << std::endl;
+    printLine(std::string(isProgram ? "ERROR::PROGRAM_LINKING_ERROR of type: "
+                                    : "ERROR::SHADER_COMPILATION_ERROR of type: ") +
+              kind + "\n" + infoLog + "\n -- --------------------------------------------------- -- ");
 }

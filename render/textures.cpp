@@ -1,8 +1,7 @@
 #include "render/textures.h"
 
-#include <iostream>
-
 #include "image/decode_image.h"
+#include "io/output_line.h"
 
 SceneTextures createSceneTextures(const ShaderProgram& program, const char* texture1Path,
                                   const char* texture2Path)
@@ -40,7 +39,7 @@ GLuint loadTexture(const char* path, GLenum pixelFormat, const char* failureMess
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
-        std::cout << failureMessage << std::endl;
+        printLine(failureMessage);
     }
     return texture;
 }

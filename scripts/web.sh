@@ -24,15 +24,17 @@ npmInstall() {
     fi
 }
 
+# buildSite [--with-test-sites]: the site, and with the option the broken
+# sites of the web tests beside it in $webDir/sites/.
 buildSite() {
+    local testSites=OFF
+    [ "${1:-}" = --with-test-sites ] && testSites=ON
     npmInstall web
     # Debian's emscripten needs its Node modules found, and closure named.
     export NODE_PATH=/usr/share/nodejs
     export EM_CLOSURE_COMPILER="$PWD/web/node_modules/google-closure-compiler-linux/compiler"
-    if [ ! -f "$webDir/CMakeCache.txt" ]; then
-        emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
-            >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
-    fi
+    emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
+        -DKESTROVALIM_TESTS=$testSites >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
     cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
     rm -f "$webDir/kestrovalim-camera-web.zip"
     (cd "$webDir" && cmake -E tar cf kestrovalim-camera-web.zip --format=zip site) >>"$logFile" 2>&1 ||
@@ -53,14 +55,16 @@ runWebStage() {
     ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
-    buildSite
+    buildSite --with-test-sites
     echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after GNU gzip -9;" \
          "zip: $PWD/$webDir/kestrovalim-camera-web.zip"
     npmInstall tests/web
     echo "Running the web tests in headless Chromium"
     local status=0
     local site="$PWD/$webDir/site"
-    (cd tests/web && KESTROVALIM_SITE="$site" node --test) >>"$logFile" 2>&1 || status=$?
+    local brokenSites="$PWD/$webDir/sites"
+    (cd tests/web && KESTROVALIM_SITE="$site" KESTROVALIM_BROKEN_SITES="$brokenSites" node --test) \
+        >>"$logFile" 2>&1 || status=$?
     # node's test runner closes with its own counts.
     grep -E '^not ok|^# (tests|pass|fail)' "$logFile" | tail -n 20
     if [ "$status" -ne 0 ]; then

@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/viewer_settings.h"
+#include "tools/png_file.h"
 
 namespace {
 
@@ -144,8 +145,8 @@ int main(int argc, char** argv)
     const std::string firstPath = dir + "/" + texture1Path;
     const std::string secondPath = dir + "/" + texture2Path;
     if (stbi_write_jpg(firstPath.c_str(), size, size, 3, first.data(), 92) == 0 ||
-        stbi_write_png(secondPath.c_str(), size, size, 4, second.data(), size * 4) == 0 ||
-        stbi_write_png((dir + "/" + iconPath).c_str(), iconSize, iconSize, 4, icon.data(), iconSize * 4) == 0) {
+        !writePngFile(secondPath, size, size, 4, second) ||
+        !writePngFile(dir + "/" + iconPath, iconSize, iconSize, 4, icon)) {
         std::fprintf(stderr, "cannot write the images into %s\n", dir.c_str());
         return 1;
     }

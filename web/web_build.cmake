@@ -4,38 +4,78 @@
 add_library(glfw INTERFACE)
 target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 
-# make_web_site(TARGET): TARGET becomes site/index.html with its script, its
-# wasm and its data: the shader files in their WebGL 2 form and the images,
-# at the paths the viewer reads them by, relative to its working directory.
+# The whole site is built for size, without exceptions (nothing in the
+# viewer throws), and optimised across files at the link.
+add_compile_options(-Oz -flto -fno-exceptions -fno-rtti)
+
+# The GL functions are emscripten's, called directly: the loader's header is
+# a stand-in (web/gl_without_loader/), and nothing is looked up.
+function(add_direct_web_gl target)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} SYSTEM INTERFACE "${PROJECT_SOURCE_DIR}/web/gl_without_loader")
+endfunction()
+
+# The shader files' WebGL 2 form, written by the build into es_shaders/.
+set(KESTROVALIM_ES_SHADER_DIR "${PROJECT_BINARY_DIR}/es_shaders")
+function(add_es_shader source name)
+    add_custom_command(
+        OUTPUT "${KESTROVALIM_ES_SHADER_DIR}/${name}"
+        COMMAND "${CMAKE_COMMAND}" "-DINPUT=${source}" "-DOUTPUT=${KESTROVALIM_ES_SHADER_DIR}/${name}"
+                -P "${PROJECT_SOURCE_DIR}/web/es_shader.cmake"
+        DEPENDS "${source}" "${PROJECT_SOURCE_DIR}/web/es_shader.cmake"
+        COMMENT "Writing the WebGL 2 form of ${name}"
+        VERBATIM)
+endfunction()
+add_es_shader("${PROJECT_SOURCE_DIR}/Kestrovalim_Camera_shader.vs" Kestrovalim_Camera_shader.vs)
+add_es_shader("${PROJECT_SOURCE_DIR}/Kestrovalim_Camera_shader.fs" Kestrovalim_Camera_shader.fs)
+set(KESTROVALIM_WEB_FILES
+    "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.vs@Kestrovalim_Camera_shader.vs"
+    "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.fs@Kestrovalim_Camera_shader.fs"
+    "${PROJECT_SOURCE_DIR}/resources/image_icon1.jpg@resources/image_icon1.jpg"
+    "${PROJECT_SOURCE_DIR}/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
+
+# make_web_site(TARGET [DIRECTORY DIR] [FILES SOURCE@PATH...]): TARGET becomes
+# DIR/index.html (site/ of the build tree by default) with its script and
+# its wasm, the files embedded in the wasm at the paths the viewer reads them
+# by, relative to its working directory: by default the shader files in
+# their WebGL 2 form and the two images.
 function(make_web_site target)
-    set(siteDir "${PROJECT_BINARY_DIR}/site")
-    set(esDir "${PROJECT_BINARY_DIR}/es_shaders")
-    set(esShaders "")
-    foreach(shader Kestrovalim_Camera_shader.vs Kestrovalim_Camera_shader.fs)
-        add_custom_command(
-            OUTPUT "${esDir}/${shader}"
-            COMMAND "${CMAKE_COMMAND}" "-DINPUT=${PROJECT_SOURCE_DIR}/${shader}" "-DOUTPUT=${esDir}/${shader}"
-                    -P "${PROJECT_SOURCE_DIR}/web/es_shader.cmake"
-            DEPENDS "${PROJECT_SOURCE_DIR}/${shader}" "${PROJECT_SOURCE_DIR}/web/es_shader.cmake"
-            COMMENT "Writing the WebGL 2 form of ${shader}"
-            VERBATIM)
-        list(APPEND esShaders "${esDir}/${shader}")
+    cmake_parse_arguments(ARG "" "DIRECTORY" "FILES" ${ARGN})
+    if(NOT ARG_DIRECTORY)
+        set(ARG_DIRECTORY "${PROJECT_BINARY_DIR}/site")
+    endif()
+    if(NOT DEFINED ARG_FILES)
+        set(ARG_FILES ${KESTROVALIM_WEB_FILES})
+    endif()
+    set(embedded "")
+    set(sources "")
+    foreach(file ${ARG_FILES})
+        string(REPLACE "@" ";" parts "${file}")
+        list(GET parts 0 source)
+        list(APPEND sources "${source}")
+        list(APPEND embedded "SHELL:--embed-file ${file}")
     endforeach()
-    add_custom_target(${target}_es_shaders DEPENDS ${esShaders})
-    add_dependencies(${target} ${target}_es_shaders)
+    add_custom_target(${target}_files DEPENDS ${sources})
+    add_dependencies(${target} ${target}_files)
 
     set_target_properties(${target} PROPERTIES
-        OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${siteDir}")
+        OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${ARG_DIRECTORY}")
     set(shell "${PROJECT_SOURCE_DIR}/web/shell.html")
     set(closure "")
     if(DEFINED ENV{EM_CLOSURE_COMPILER})
         set(closure --closure 1)
     endif()
+    # The GL layer without what this viewer never asks of it: error
+    # tracking, extension switching, temporary buffer pools, workarounds for
+    # browsers older than WebGL 2; and the page's script for today's browsers.
     target_link_options(${target} PRIVATE
         --shell-file "${shell}" -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
-        -sENVIRONMENT=web ${closure}
-        "SHELL:--preload-file ${esDir}/Kestrovalim_Camera_shader.vs@Kestrovalim_Camera_shader.vs"
-        "SHELL:--preload-file ${esDir}/Kestrovalim_Camera_shader.fs@Kestrovalim_Camera_shader.fs"
-        "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/resources@resources")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${esShaders})
+        -sENVIRONMENT=web ${closure} -Oz -flto -sMALLOC=emmalloc
+        -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
+        -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0
+        -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
+        -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
+        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,preRun]"
+        ${embedded})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${sources})
 endfunction()

@@ -313,7 +313,9 @@ TEST(LoadTexture, MissingFilesAndDirectoriesAreRefused)
 TEST(ProjectImages, AreAnRgbJpegAndAnRgbaPngWithClearPartAndOpaqueAreas)
 {
     int width = 0, height = 0, channels = 0;
-    ASSERT_TRUE(stbi_info((repo + "/resources/image_icon1.jpg").c_str(), &width, &height, &channels));
+    const std::string first = readFile(repo + "/resources/image_icon1.jpg");
+    ASSERT_TRUE(stbi_info_from_memory(reinterpret_cast<const unsigned char*>(first.data()),
+                                      static_cast<int>(first.size()), &width, &height, &channels));
     EXPECT_EQ(channels, 3);
     EXPECT_EQ(width % 4, 0) << "RGB rows stay 4-byte aligned";
 

@@ -8,21 +8,25 @@ const { chromium } = require('playwright-core');
 
 const siteDir = process.env.KESTROVALIM_SITE ? path.resolve(process.env.KESTROVALIM_SITE) :
   path.resolve(__dirname, '../../build-web/site');
+// The sites with one file of their data left out or broken, one folder each.
+const brokenSitesDir = process.env.KESTROVALIM_BROKEN_SITES ? path.resolve(process.env.KESTROVALIM_BROKEN_SITES) :
+  path.resolve(__dirname, '../../build-web/sites');
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
 };
 
-// A static server of the site on a free port: what any static host does.
-// The files named in omit are served as missing, as from a broken upload.
-function serveSite({ omit = [] } = {}) {
+// A static server of a site (the viewer's by default) on a free port: what
+// any static host does. The files named in omit are served as missing, as
+// from a broken upload.
+function serveSite({ omit = [], dir = siteDir } = {}) {
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     requests.push(name);
-    const file = path.join(siteDir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(siteDir) || !fs.existsSync(file) || !fs.statSync(file).isFile() ||
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile() ||
         omit.includes(path.basename(file))) {
       response.writeHead(404);
       response.end();
@@ -149,6 +153,6 @@ async function waitForScreen(page, condition, seconds = 60) {
 const output = (page) => page.textContent('#output');
 
 module.exports = {
-  siteDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output,
+  siteDir, brokenSitesDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

@@ -1,10 +1,11 @@
 // The web build end to end: the real page in headless Chromium, served from
 // 127.0.0.1, driven with real input events and judged by its pixels and its
 // output. Each check polls with a generous deadline.
+const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  siteDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
+  siteDir, brokenSitesDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
 const versionLine = /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\n$/;
@@ -307,7 +308,7 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
 });
 
 test('each site file left out is named on the page, which says the site is incomplete', async () => {
-  for (const missing of ['index.js', 'index.wasm', 'index.data']) {
+  for (const missing of ['index.js', 'index.wasm']) {
     const broken = await serveSite({ omit: [missing] });
     const page = await browser.newPage();
     await page.goto(broken.url + 'index.html');
@@ -349,4 +350,37 @@ test('a lost context says so, and when it comes back the scene does too, the set
     'the scene again, still in type 2');
   assert.match(await output(page), versionLine, 'nothing more printed');
   await page.close();
+});
+
+// The failure lines the desktop prints, as the page shows them: whole where
+// they are the viewer's own words, the header and the closing rule of a
+// report whose middle is the driver's log.
+const readFailure = 'ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: basic_ios::clear: iostream error\n';
+const rule = '\n -- --------------------------------------------------- -- \n';
+const report = (header) => new RegExp(`${header}\\n[^]*?${rule.replace(/-/g, '\\-')}`);
+const compileReport = (kind) => report(`ERROR::SHADER_COMPILATION_ERROR of type: ${kind}`).source;
+const linkReport = report('ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM').source;
+const version = 'OpenGL ES 3\\.0 \\(WebGL 2\\.0[^\\n]*\\)\\n';
+
+test('each failure of the data shows the desktop\'s lines, and the viewer runs on', async () => {
+  const cases = [
+    // A missing shader file: the read failure, then both stages and the
+    // program fail on empty sources, as on the desktop.
+    ['no_vertex_shader', `^${version}${readFailure}${compileReport('VERTEX')}${compileReport('FRAGMENT')}${linkReport}$`],
+    ['no_fragment_shader', `^${version}${readFailure}${compileReport('VERTEX')}${compileReport('FRAGMENT')}${linkReport}$`],
+    ['fragment_shader_does_not_compile', `^${version}${compileReport('FRAGMENT')}${linkReport}$`],
+    ['no_images', `^${version}Failed to load texture 1\\nFailed to load texture 2\\n$`],
+  ];
+  for (const [name, lines] of cases) {
+    const broken = await serveSite({ dir: path.join(brokenSitesDir, name) });
+    const page = await browser.newPage();
+    await page.goto(broken.url + 'index.html');
+    // The viewer runs on: it clears to the clear colour frame after frame.
+    assert.ok(await waitForScreen(page, (s) => cornersClear(s)), `${name}: the frames go on`);
+    assert.ok(await waitUntil(async () => new RegExp(lines).test(await output(page)), 20),
+      `${name}:\n${await output(page)}`);
+    assert.strictEqual(await page.textContent('#notice').then((t) => /stopped on an error/.test(t)), false, name);
+    await page.close();
+    broken.close();
+  }
 });

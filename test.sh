@@ -18,7 +18,7 @@ Stages, one at a time:
   --package     the Debian package: built in build-package/, checked with lintian
                 and desktop-file-validate, run unpacked and installed, removed
   --web         the browser's build: the site in build-web/site/ and its zip, tested
-                in headless Chromium
+                in Chromium and in Firefox ESR
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html

@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 if (process.argv[2]) process.env.KESTROVALIM_SITE = path.resolve(process.argv[2]);
-const { serveSite, launch } = require('../tests/web/page');
+const { serveSite, launch, newPage } = require('../tests/web/page');
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -26,9 +26,9 @@ function median(values) {
   const firstFrames = [];
   const perFrame = [];
   for (let round = 0; round < 5; ++round) {
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     // Each animation-frame callback timed on the main thread.
-    await page.addInitScript(() => {
+    await page.evaluateOnNewDocument(() => {
       const request = window.requestAnimationFrame.bind(window);
       window.frameTimes = [];
       window.requestAnimationFrame = (callback) => request((time) => {

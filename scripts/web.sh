@@ -1,10 +1,10 @@
 # The web stage of test.sh and run.sh: builds the site with Debian's
 # emscripten into build-web/site/, packs it into build-web/kestrovalim-camera-web.zip,
-# and tests it in Debian's headless Chromium. Sourced after common.sh.
+# and tests it in Debian's Chromium and Firefox ESR. Sourced after common.sh.
 
 webDir=build-web
 webPackages=(emscripten python3)
-webTestPackages=(chromium)
+webTestPackages=(chromium firefox-esr xvfb)
 
 # Node.js and npm: Debian's, unless a Node.js of another source (which
 # brings its own npm) is there already.
@@ -59,19 +59,24 @@ runWebStage() {
     echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after GNU gzip -9;" \
          "zip: $PWD/$webDir/kestrovalim-camera-web.zip"
     npmInstall tests/web
-    echo "Running the web tests in headless Chromium"
-    local status=0
     local site="$PWD/$webDir/site"
     local brokenSites="$PWD/$webDir/sites"
-    (cd tests/web && KESTROVALIM_SITE="$site" KESTROVALIM_BROKEN_SITES="$brokenSites" node --test) \
-        >>"$logFile" 2>&1 || status=$?
-    # node's test runner closes with its own counts.
-    grep -E '^not ok|^# (tests|pass|fail)' "$logFile" | tail -n 20
-    if [ "$status" -ne 0 ]; then
-        grep -B2 -A12 '^not ok' "$logFile" | tail -n 60 >&2
-        echo "Some web tests failed; the whole log: $logFile" >&2
-        exit "$status"
-    fi
+    local browser status
+    for browser in chromium firefox; do
+        echo "Running the web tests in $browser"
+        local browserLog="$webDir/tests-$browser.log"
+        status=0
+        (cd tests/web && KESTROVALIM_BROWSER=$browser KESTROVALIM_SITE="$site" KESTROVALIM_BROKEN_SITES="$brokenSites" \
+            node --test) >"$browserLog" 2>&1 || status=$?
+        cat "$browserLog" >>"$logFile"
+        # node's test runner closes with its own counts.
+        grep -E '^not ok|^# (tests|pass|fail)' "$browserLog" | tail -n 20
+        if [ "$status" -ne 0 ]; then
+            grep -B2 -A12 '^not ok' "$browserLog" | tail -n 60 >&2
+            echo "Some web tests failed in $browser; the whole log: $browserLog" >&2
+            exit "$status"
+        fi
+    done
 }
 
 # Serves the site on 127.0.0.1 on a free port until Ctrl-C.

@@ -1,10 +1,11 @@
-// The site served from 127.0.0.1, Debian's Chromium driven headless, and the
-// canvas read back by its pixels.
+// The site served from 127.0.0.1, a real browser driven through
+// puppeteer-core, and the canvas read back by its pixels.
 const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+const { spawn } = require('node:child_process');
+const puppeteer = require('puppeteer-core');
 
 const siteDir = process.env.KESTROVALIM_SITE ? path.resolve(process.env.KESTROVALIM_SITE) :
   path.resolve(__dirname, '../../build-web/site');
@@ -42,18 +43,71 @@ function serveSite({ omit = [], dir = siteDir } = {}) {
   });
 }
 
-// Chromium with WebGL 2 on the CPU, and none of its own network traffic.
-async function launch(extraArguments = []) {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+// The browser the tests run in: Debian's Chromium (the default) or Firefox
+// ESR, both driven by puppeteer-core, neither downloaded.
+const engine = process.env.KESTROVALIM_BROWSER || 'chromium';
+const asRoot = process.getuid?.() === 0;
+
+// Firefox offers WebGL 2 here only with a window, so it gets a private Xvfb,
+// started once and ended with the process.
+let privateDisplay = null;
+function firefoxDisplay() {
+  if (process.env.DISPLAY) return process.env.DISPLAY;
+  if (!privateDisplay) {
+    for (let number = 90 + (process.pid % 50); ; ++number) {
+      if (fs.existsSync(`/tmp/.X11-unix/X${number}`) || fs.existsSync(`/tmp/.X${number}-lock`)) continue;
+      const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+        { stdio: 'ignore', detached: false });
+      process.on('exit', () => server.kill());
+      privateDisplay = { display: `:${number}`, socket: `/tmp/.X11-unix/X${number}` };
+      break;
+    }
+  }
+  return privateDisplay.display;
+}
+
+async function waitForFile(file, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (!fs.existsSync(file) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
+// The browser with WebGL 2 on the CPU (SwiftShader in Chromium, llvmpipe in
+// Firefox), none of its own network traffic, and no sandbox only as root.
+// withoutWebGl2: a browser that offers no WebGL 2. coarsePointer: one that
+// reports a touch screen as its primary pointer, as a phone or tablet does.
+async function launch({ withoutWebGl2 = false, coarsePointer = false } = {}) {
+  if (engine === 'firefox') {
+    const display = firefoxDisplay();
+    if (privateDisplay) await waitForFile(privateDisplay.socket, 30);
+    return puppeteer.launch({
+      browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: false,
+      env: { ...process.env, DISPLAY: display },
+      extraPrefsFirefox: {
+        'webgl.force-enabled': true, 'webgl.enable-webgl2': !withoutWebGl2, 'dom.w3c_touch_events.enabled': 1,
+        ...(coarsePointer ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
+      },
+    });
+  }
+  return puppeteer.launch({
+    browser: 'chrome', executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run', ...extraArguments],
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+      ...(withoutWebGl2 ? ['--disable-webgl2'] : []), ...(asRoot ? ['--no-sandbox'] : [])],
   });
+}
+
+// A page of that size: a desktop's window, or with phone a phone's screen
+// (390 x 844 CSS pixels at 3 device pixels each, touch).
+async function newPage(browser, { width = 1800, height = 1200, phone = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport(phone ? { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
+    : { width, height });
+  return page;
 }
 
 // The page opened on the site, with every request outside it recorded.
 async function openViewer(browser, site) {
-  const page = await browser.newPage({ viewport: { width: 1800, height: 1200 } });
+  const page = await newPage(browser);
   const outside = [];
   page.on('request', (request) => {
     const url = request.url();
@@ -62,6 +116,14 @@ async function openViewer(browser, site) {
   await page.goto(site.url + 'index.html');
   return { page, outside };
 }
+
+const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
+const visible = (page, selector) => page.$eval(selector, (element) =>
+  getComputedStyle(element).display !== 'none' && element.getBoundingClientRect().width > 0);
+const box = (page, selector) => page.$eval(selector, (element) => {
+  const r = element.getBoundingClientRect();
+  return { x: r.left, y: r.top, width: r.width, height: r.height };
+});
 
 // A PNG as Chromium writes a screenshot: 8-bit RGB or RGBA, not interlaced.
 function decodePng(png) {
@@ -106,8 +168,23 @@ function decodePng(png) {
   return { width, height, channels, pixels };
 }
 
+// The canvas as shown. A view of a fractional size in device pixels comes
+// back a row or column larger, with a strip of the page beside it: cut off.
 async function canvasPixels(page) {
-  return decodePng(await page.locator('#canvas').screenshot());
+  const canvas = await page.$('#canvas');
+  const shot = decodePng(Buffer.from(await canvas.screenshot()));
+  await canvas.dispose();
+  const [width, height] = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [Math.floor(r.width * devicePixelRatio), Math.floor(r.height * devicePixelRatio)];
+  });
+  if (width >= shot.width && height >= shot.height) return shot;
+  const w = Math.min(width, shot.width), h = Math.min(height, shot.height);
+  const pixels = Buffer.alloc(w * h * shot.channels);
+  for (let y = 0; y < h; ++y) {
+    shot.pixels.copy(pixels, y * w * shot.channels, y * shot.width * shot.channels, (y * shot.width + w) * shot.channels);
+  }
+  return { width: w, height: h, channels: shot.channels, pixels };
 }
 
 // The share of the canvas's pixels for which matches(r, g, b) holds.
@@ -150,9 +227,9 @@ async function waitForScreen(page, condition, seconds = 60) {
   return waitUntil(async () => condition(await canvasPixels(page)), seconds);
 }
 
-const output = (page) => page.textContent('#output');
+const output = (page) => text(page, '#output');
 
 module.exports = {
-  siteDir, brokenSitesDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

@@ -1,11 +1,13 @@
-// The web build end to end: the real page in headless Chromium, served from
-// 127.0.0.1, driven with real input events and judged by its pixels and its
-// output. Each check polls with a generous deadline.
+// The web build end to end: the real page in a real browser (Chromium, or
+// Firefox ESR with KESTROVALIM_BROWSER=firefox), served from 127.0.0.1,
+// driven with real input events and judged by its pixels and its output.
+// Each check polls with a generous deadline.
 const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  siteDir, brokenSitesDir, serveSite, launch, openViewer, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, openViewer, text, visible, box, canvasPixels, waitUntil,
+  waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
 const versionLine = /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\n$/;
@@ -13,12 +15,15 @@ const canvasCentre = { x: 24 + 400, y: 24 + 300 };
 
 let site;
 let browser;
+let touchBrowser;
 test.before(async () => {
   site = await serveSite();
   browser = await launch();
+  touchBrowser = await launch({ coarsePointer: true });
 });
 test.after(async () => {
   await browser.close();
+  await touchBrowser.close();
   site.close();
 });
 
@@ -46,16 +51,18 @@ async function moveMouse(page, dx, dy) {
 async function wheelNotches(page, notches) {
   await page.mouse.move(canvasCentre.x, canvasCentre.y);
   for (let i = 0; i < Math.abs(notches); ++i) {
-    await page.mouse.wheel(0, notches > 0 ? -100 : 100); // forward is a negative deltaY
+    await page.mouse.wheel({ deltaY: notches > 0 ? -100 : 100 }); // forward is a negative deltaY
   }
 }
 
 test('the first line is the GL version alone, and nothing is fetched from outside the site', async () => {
   const { page, outside } = await viewerWithScene();
   assert.match(await output(page), versionLine);
-  // The capture the viewer asks for at start, with no click yet, is refused:
-  // the page says what to do, and the viewer runs on.
-  assert.match(await page.textContent('#notice'), /Click the view to capture the pointer/);
+  // The capture the viewer asks for at start, with no click yet, is granted
+  // or refused as the browser sees fit; refused, the page says what to do,
+  // and the viewer runs on.
+  const captured = await page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
+  if (!captured) assert.match(await text(page, '#notice'), /Click the view to capture the pointer/);
   assert.strictEqual(await page.title(), 'Kestrovalim_Camera');
   const size = await page.evaluate(() => {
     const canvas = document.getElementById('canvas').getBoundingClientRect();
@@ -103,7 +110,19 @@ test('P held shows the edges only, and its release fills again', async () => {
   await page.close();
 });
 
-test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene', async () => {
+// Firefox reports motion under pointer lock driven over WebDriver BiDi from
+// the window's centre, not from the last position, so a driven mouse cannot
+// turn by a known amount there; touch looks by the same rule (below).
+const lockedMotionUnknown = engine === 'firefox' &&
+  'Firefox gives driven motion under pointer lock from the window\'s centre';
+
+// Over WebDriver BiDi, Firefox moves its mouse to each finger's place before
+// the finger goes down, and that mouse motion turns the camera as any would.
+const fingersMoveTheMouse = engine === 'firefox' &&
+  'Firefox\'s driver moves the mouse to each finger before it touches';
+
+test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene',
+  { skip: lockedMotionUnknown }, async () => {
   const { page } = await viewerWithScene();
   await capturePointer(page);
   await moveMouse(page, 900, 0);
@@ -113,7 +132,8 @@ test('mouse look: 900 units away leaves the clear colour, and turning back resto
   await page.close();
 });
 
-test('the arrows fly: Up past the whole scene, Left back to it after a quarter turn right', async () => {
+test('the arrows fly: Up past the whole scene, Left back to it after a quarter turn right',
+  { skip: lockedMotionUnknown }, async () => {
   const { page } = await viewerWithScene();
   await page.keyboard.down('ArrowUp');
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'past the farthest quad');
@@ -162,8 +182,13 @@ test('Escape ends the run with status 0, the loop stopped and the canvas release
 
 test('an error inside the page is reported, and the frame loop stops rather than running half alive', async () => {
   const { page } = await viewerWithScene();
-  await page.evaluate(() => setTimeout(() => { throw new Error('a fault of the page'); }, 0));
-  assert.ok(await waitUntil(async () => /stopped on an error: .*a fault of the page/.test(await page.textContent('#notice'))));
+  // Thrown by a script of the page's own, so that the browser shows its words.
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = "setTimeout(function () { throw new Error('a fault of the page'); }, 0);";
+    document.body.appendChild(script);
+  });
+  assert.ok(await waitUntil(async () => /stopped on an error: .*a fault of the page/.test(await text(page, '#notice'))));
   const still = async () => {
     const before = (await canvasPixels(page)).pixels;
     await new Promise((resolve) => setTimeout(resolve, 500));
@@ -174,65 +199,61 @@ test('an error inside the page is reported, and the frame loop stops rather than
 });
 
 test('without WebGL 2 the only line is "exited with status -1", and the page says why', async () => {
-  const plain = await launch(['--disable-webgl2']);
+  const plain = await launch({ withoutWebGl2: true });
   try {
-    const page = await plain.newPage();
+    const page = await newPage(plain);
     await page.goto(site.url + 'index.html');
     assert.ok(await waitUntil(async () => /exited with status/.test(await output(page))));
     assert.strictEqual(await output(page), 'exited with status -1\n');
-    assert.match(await page.textContent('#notice'), /needs WebGL 2/);
+    assert.match(await text(page, '#notice'), /needs WebGL 2/);
   } finally {
     await plain.close();
   }
 });
 
-// A phone as Chromium emulates one: narrow, touch only, no mouse.
+// A phone as the browser emulates one: narrow, touch only, no mouse.
 async function phoneViewer() {
-  const context = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
-  });
-  const page = await context.newPage();
+  const page = await newPage(touchBrowser, { phone: true });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene on the phone');
-  const cdp = await context.newCDPSession(page);
-  const rect = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
+  const rect = await box(page, '#canvas');
   // Touch points move in CSS pixels; the viewer counts drawing-buffer ones.
   const toCss = rect.width / 800;
-  // Points in the page's CSS pixels.
-  const touchPage = (type, points) => cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: points.map((p, id) => ({ x: p.x, y: p.y, id })),
-  });
-  // Points relative to the view.
-  const touch = (type, points) => touchPage(type, points.map((p) => ({ x: rect.left + p.x, y: rect.top + p.y })));
   // A one-finger drag of dx drawing-buffer pixels, in small steps.
   const drag = async (fromX, dx) => {
-    const y = rect.height / 2;
-    await touch('touchStart', [{ x: fromX, y }]);
-    for (let step = 1; step <= 30; ++step) await touch('touchMove', [{ x: fromX + (dx * toCss * step) / 30, y }]);
-    await touch('touchEnd', []);
+    const y = rect.y + rect.height / 2;
+    const finger = await page.touchscreen.touchStart(rect.x + fromX, y);
+    for (let step = 1; step <= 30; ++step) await finger.move(rect.x + fromX + (dx * toCss * step) / 30, y);
+    await finger.end();
   };
   // Two fingers about the centre, their distance going from one spread to
   // another, in drawing-buffer pixels.
   const pinch = async (fromSpread, toSpread) => {
-    const cx = rect.width / 2, cy = rect.height / 2;
-    const at = (spread) => [{ x: cx - (spread * toCss) / 2, y: cy }, { x: cx + (spread * toCss) / 2, y: cy }];
-    await touch('touchStart', at(fromSpread));
-    for (let step = 1; step <= 20; ++step) await touch('touchMove', at(fromSpread + ((toSpread - fromSpread) * step) / 20));
-    await touch('touchEnd', []);
+    const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+    const left = await page.touchscreen.touchStart(cx - (fromSpread * toCss) / 2, cy);
+    const right = await page.touchscreen.touchStart(cx + (fromSpread * toCss) / 2, cy);
+    for (let step = 1; step <= 20; ++step) {
+      const spread = (fromSpread + ((toSpread - fromSpread) * step) / 20) * toCss;
+      await left.move(cx - spread / 2, cy);
+      await right.move(cx + spread / 2, cy);
+    }
+    await left.end();
+    await right.end();
   };
-  const key = (name) => page.locator(`#touch-keys button[data-key="${name}"]`);
+  const key = (name) => `#touch-keys button[data-key="${name}"]`;
+  const centreOf = async (name) => {
+    const b = await box(page, key(name));
+    return [b.x + b.width / 2, b.y + b.height / 2];
+  };
+  const tap = async (name) => page.touchscreen.tap(...(await centreOf(name)));
   // A finger held on an on-screen key until condition holds, then lifted.
   const hold = async (name, condition) => {
-    const box = await key(name).boundingBox();
-    await touchPage('touchStart', [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }]);
+    const finger = await page.touchscreen.touchStart(...(await centreOf(name)));
     const held = await waitForScreen(page, condition);
-    await touchPage('touchEnd', []);
+    await finger.end();
     return held;
   };
-  return { context, page, rect, drag, pinch, key, hold };
+  return { page, rect, drag, pinch, key, tap, hold };
 }
 
 // Whether the page itself has moved or zoomed.
@@ -240,29 +261,32 @@ const pageMoved = (page) => page.evaluate(() => window.scrollX !== 0 || window.s
   (window.visualViewport && window.visualViewport.scale !== 1));
 
 test('on a phone the view fills the width at 4:3, and nothing scrolls sideways', async () => {
-  const { context, page, rect } = await phoneViewer();
+  const { page, rect } = await phoneViewer();
   const layout = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth,
     document.getElementById('canvas').width, document.getElementById('canvas').height]);
   assert.ok(rect.width >= 390 - 2 * 24 && rect.width <= 390, `the view is ${rect.width} wide`);
   assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `4:3: ${rect.width} x ${rect.height}`);
   assert.ok(layout[0] <= layout[1], `nothing wider than the screen: ${layout[0]} of ${layout[1]}`);
   assert.deepStrictEqual(layout.slice(2), [800, 600], 'the drawing buffer stays 800 x 600');
-  await context.close();
+  await page.close();
 });
 
-test('touch looks: 900 drawing-buffer pixels of drag turn 90 degrees, a finger put down turns nothing', async () => {
-  const { context, page, drag } = await phoneViewer();
+test('touch looks: 900 drawing-buffer pixels of drag turn 90 degrees, a finger put down turns nothing',
+  { skip: fingersMoveTheMouse }, async () => {
+  const { page, drag } = await phoneViewer();
   await drag(40, 450);
   await drag(40, 450); // a new touch, starting where the first did
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
-  await drag(300, -900);
+  await drag(300, -450);
+  await drag(300, -450);
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'turned back');
   assert.strictEqual(await pageMoved(page), false, 'the page stayed put');
-  await context.close();
+  await page.close();
 });
 
-test('touch zooms: spreading two fingers zooms in, pinching them zooms out', async () => {
-  const { context, page, pinch } = await phoneViewer();
+test('touch zooms: spreading two fingers zooms in, pinching them zooms out',
+  { skip: fingersMoveTheMouse }, async () => {
+  const { page, pinch } = await phoneViewer();
   await pinch(100, 700); // 15 notches in: 30 degrees
   await pinch(100, 700); // 15 more: 15 degrees, the centre quad close
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.5), 'zoomed in');
@@ -270,36 +294,36 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out', asy
   await pinch(700, 100); // back to 45 degrees
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02 && covered(s) < 0.5), 'zoomed out');
   assert.strictEqual(await pageMoved(page), false, 'the page neither scrolled nor zoomed');
-  await context.close();
+  await page.close();
 });
 
 test('the on-screen keys do their keys\' jobs', async () => {
-  const { context, page, key, hold } = await phoneViewer();
+  const { page, key, tap, hold } = await phoneViewer();
   for (const name of ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE']) {
-    assert.ok(await key(name).isVisible(), `${name} shows`);
+    assert.ok(await visible(page, key(name)), `${name} shows`);
   }
-  await key('R').tap();
+  await tap('R');
   assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005 && dark(s) === 0), 'R: the vertex colours');
-  await key('S').tap();
+  await tap('S');
   assert.ok(await waitForScreen(page, (s) => red(s) === 0 && covered(s) > 0.05), 'S: the cubes');
-  await key('S').tap();
+  await tap('S');
   // Held keys: pressed while the finger stays down.
   const filled = await canvasPixels(page);
   assert.ok(await hold('P', (s) => covered(s) > 0 && covered(s) < covered(filled) / 3), 'P held: edges only');
   assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005), 'released: filled again');
   assert.ok(await hold('UP', (s) => covered(s) === 0), 'forward, past the scene');
   assert.ok(await hold('DOWN', (s) => covered(s) > 0.02), 'back to it');
-  await key('ESCAPE').tap();
+  await tap('ESCAPE');
   assert.ok(await waitUntil(async () => /exited with status 0\n$/.test(await output(page))), 'Quit ends with 0');
-  await context.close();
+  await page.close();
 });
 
 test('on a desktop without touch no on-screen key shows, and held arrows never scroll the page', async () => {
-  const page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+  const page = await newPage(browser, { width: 900, height: 700 });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
-  assert.strictEqual(await page.locator('#touch-keys').isVisible(), false);
-  await page.locator('#canvas').focus();
+  assert.strictEqual(await visible(page, '#touch-keys'), false);
+  await page.focus('#canvas');
   await page.keyboard.down('ArrowDown');
   assert.ok(await waitForScreen(page, (s) => covered(s) < 0.02), 'flown backward, away from the scene');
   await page.keyboard.up('ArrowDown');
@@ -310,9 +334,9 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
 test('each site file left out is named on the page, which says the site is incomplete', async () => {
   for (const missing of ['index.js', 'index.wasm']) {
     const broken = await serveSite({ omit: [missing] });
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     await page.goto(broken.url + 'index.html');
-    const said = () => page.textContent('#notice');
+    const said = () => text(page, '#notice');
     assert.ok(await waitUntil(async () => (await said()).includes('incomplete'), 20), `${missing}: ${await said()}`);
     assert.ok((await said()).includes(missing), `${missing} named: ${await said()}`);
     await page.close();
@@ -320,8 +344,8 @@ test('each site file left out is named on the page, which says the site is incom
   }
 });
 
-test('opened from a file, the page keeps its advice to serve the folder', async () => {
-  const page = await browser.newPage();
+test('opened from a file, the page keeps its advice to serve the folder, unless the viewer runs after all', async () => {
+  const page = await newPage(browser);
   const failures = [];
   page.on('pageerror', (error) => failures.push(error.message));
   page.on('console', (message) => failures.push(message.text()));
@@ -329,9 +353,17 @@ test('opened from a file, the page keeps its advice to serve the folder', async 
   // Once the viewer has failed to fetch its data, and for a while after,
   // nothing said replaces the advice.
   const advice = /^Opened from a file, this page cannot load its data\. Serve its folder/;
-  assert.ok(await waitUntil(async () => failures.length > 0, 20), 'the fetch from a file failed');
-  const replaced = await waitUntil(async () => !advice.test(await page.textContent('#notice')), 3);
-  assert.strictEqual(replaced, false, await page.textContent('#notice'));
+  // Where the browser reports the failure to the driver, wait for it first.
+  // Some browsers (Firefox) load the folder's files from file:// after all:
+  // then the viewer runs, and the advice goes.
+  const runs = async () => /^OpenGL ES 3\.0/.test(await output(page));
+  await waitUntil(async () => failures.length > 0 || (await runs()), 10);
+  if (await runs()) {
+    assert.ok(await waitUntil(async () => !advice.test(await text(page, '#notice')), 10), 'the advice goes');
+  } else {
+    const replaced = await waitUntil(async () => !advice.test(await text(page, '#notice')), 3);
+    assert.strictEqual(replaced, false, await text(page, '#notice'));
+  }
   await page.close();
 });
 
@@ -343,9 +375,9 @@ test('a lost context says so, and when it comes back the scene does too, the set
     window.__kestrovalimLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
     window.__kestrovalimLoseContext.loseContext();
   });
-  assert.ok(await waitUntil(async () => /graphics were lost/.test(await page.textContent('#notice'))));
+  assert.ok(await waitUntil(async () => /graphics were lost/.test(await text(page, '#notice'))));
   await page.evaluate(() => window.__kestrovalimLoseContext.restoreContext());
-  assert.ok(await waitUntil(async () => (await page.textContent('#notice')) === ''), 'the notice goes');
+  assert.ok(await waitUntil(async () => (await text(page, '#notice')) === ''), 'the notice goes');
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && red(s) > 0.0005 && dark(s) === 0),
     'the scene again, still in type 2');
   assert.match(await output(page), versionLine, 'nothing more printed');
@@ -373,13 +405,13 @@ test('each failure of the data shows the desktop\'s lines, and the viewer runs o
   ];
   for (const [name, lines] of cases) {
     const broken = await serveSite({ dir: path.join(brokenSitesDir, name) });
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     await page.goto(broken.url + 'index.html');
     // The viewer runs on: it clears to the clear colour frame after frame.
     assert.ok(await waitForScreen(page, (s) => cornersClear(s)), `${name}: the frames go on`);
     assert.ok(await waitUntil(async () => new RegExp(lines).test(await output(page)), 20),
       `${name}:\n${await output(page)}`);
-    assert.strictEqual(await page.textContent('#notice').then((t) => /stopped on an error/.test(t)), false, name);
+    assert.strictEqual(await text(page, '#notice').then((t) => /stopped on an error/.test(t)), false, name);
     await page.close();
     broken.close();
   }

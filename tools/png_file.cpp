@@ -32,10 +32,10 @@ bool writePngFile(const std::string& path, int width, int height, int channels,
 {
     const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     std::vector<unsigned char> rows;
-    for (int y = 0; y < height; ++y) {
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         rows.push_back(0); // filter type None
-        rows.insert(rows.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * stride),
-                    pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+        const unsigned char* row = pixels.data() + y * stride;
+        rows.insert(rows.end(), row, row + stride);
     }
     uLongf compressedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<unsigned char> compressed(compressedSize);

@@ -58,6 +58,8 @@ function firefoxDisplay() {
       if (fs.existsSync(`/tmp/.X11-unix/X${number}`) || fs.existsSync(`/tmp/.X${number}-lock`)) continue;
       const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
         { stdio: 'ignore', detached: false });
+      // Not a reason to keep running: when the tests are done, it goes.
+      server.unref();
       process.on('exit', () => server.kill());
       privateDisplay = { display: `:${number}`, socket: `/tmp/.X11-unix/X${number}` };
       break;

@@ -69,7 +69,15 @@ void onWheelNotch(GLFWwindow* window, double xoffset, double yoffset)
     onScroll(window, xoffset, notches);
 }
 
+// Set by the browser's event the moment the context goes, so that a loss
+// and its return between two frames are not missed.
 bool graphicsLost = false;
+
+EM_BOOL onGraphicsLost(int /*eventType*/, const void* /*reserved*/, void* /*userData*/)
+{
+    graphicsLost = true;
+    return EM_TRUE;
+}
 
 // When the browser gives a lost context back, what start-up made on the old
 // one is made anew, and the camera and the toggles carry on as they were;
@@ -154,5 +162,6 @@ void drawMesh(GLuint vertexArray, GLsizei indexCount)
 
 void runFramesInBrowser(Viewer& viewer)
 {
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_TRUE, onGraphicsLost);
     emscripten_set_main_loop_arg(browserFrame, &viewer, 0, 1);
 }

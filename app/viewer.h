@@ -22,9 +22,10 @@ struct Viewer {
 // Start-up: GLFW, the window and its context, the loader, the depth test,
 // the GL version line, the program, the meshes, the textures, the clear
 // colour, the captured cursor and the three handlers. False when GLFW, the
-// window or the loader cannot be brought up: the caller then ends with -1,
-// everything already released. Shader and image failures are printed and
-// start-up goes on.
+// window or the loader cannot be brought up: the caller then ends with -1
+// (GLFW already terminated when the window failed; after the loader's
+// failure line nothing more is called). Shader and image failures are
+// printed and start-up goes on.
 bool startViewer(Viewer& viewer);
 
 // The GL objects the frames draw with: the program, the meshes (and the

@@ -101,7 +101,6 @@ void browserFrame(void* arg)
     }
     // While the browser has taken the context away, nothing is drawn.
     if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) {
-        graphicsLost = true;
         return;
     }
     if (graphicsLost) {

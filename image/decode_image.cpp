@@ -2,13 +2,13 @@
 
 #include <climits>
 #include <cstdint>
-#include <vector>
 
 #include <stb/stb_image.h>
 
-#include "image/jpeg_check.h"
-#include "image/png_data_bound.h"
-#include "image/png_chunks.h"
+#include "image/decoder_budget.h"
+#include "image/decoder_memory.h"
+#include "image/jpeg_layout.h"
+#include "image/png_layout.h"
 #include "io/regular_file.h"
 
 void DecodedPixelsRelease::operator()(unsigned char* pixels) const
@@ -21,40 +21,44 @@ void setDecodedImagesBottomRowFirst(bool bottomRowFirst)
     stbi_set_flip_vertically_on_load(bottomRowFirst ? 1 : 0);
 }
 
-DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide)
+DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, int maxSide)
 {
-    DecodedImage image;
     if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
-        return image;
+        return DecodedImage{};
     }
-    if (!jpegHuffmanTablesSound(bytes, size)) {
-        return image;
+    ImageFormat format = ImageFormat::jpeg;
+    unsigned width = 0;
+    unsigned height = 0;
+    const JpegLayout jpeg = readJpegLayout(bytes, size);
+    if (jpeg.isJpeg) {
+        if (!jpeg.frameSeen || !jpegDecodable(jpeg)) {
+            return DecodedImage{};
+        }
+        width = jpeg.width;
+        height = jpeg.height;
+    } else {
+        const PngLayout png = readPngLayout(bytes, size);
+        if (!png.headerSeen) {
+            return DecodedImage{}; // neither JPEG nor PNG, or a PNG the decoder refuses itself
+        }
+        format = ImageFormat::png;
+        width = png.width;
+        height = png.height;
     }
-    std::vector<unsigned char> withoutEmptyChunks;
-    if (copiedWithoutEmptyPngDataChunks(bytes, size, withoutEmptyChunks)) {
-        bytes = withoutEmptyChunks.data();
-        size = withoutEmptyChunks.size();
+    const unsigned longest = maxSide > 0 ? static_cast<unsigned>(maxSide) : 0;
+    if (width < 1 || height < 1 || width > longest || height > longest) {
+        return DecodedImage{};
     }
-    const int length = static_cast<int>(size);
-    int width = 0;
-    int height = 0;
+    DecodedImage image;
     int fileChannels = 0;
-    if (stbi_info_from_memory(bytes, length, &width, &height, &fileChannels) == 0) {
-        return image;
-    }
-    if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
-        return image;
-    }
-    // Data too short for the image it declares, or far too long: refused
-    // before the decoder allocates for it.
-    if (!jpegDataCoversFrame(bytes, size) || !pngDataFitsHeader(bytes, size)) {
-        return image;
-    }
-    image.pixels.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &fileChannels,
-                                             channels));
+    startDecoderBudget(decoderBudgetBytes(format, width, height, channels, size));
+    image.pixels.reset(stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height,
+                                             &fileChannels, channels));
+    endDecoderBudget();
     // The header and the decoded image must agree on the size; anything else
     // is a file that tells two stories.
-    if (image.pixels != nullptr && (image.width != width || image.height != height)) {
+    if (image.pixels != nullptr &&
+        (static_cast<unsigned>(image.width) != width || static_cast<unsigned>(image.height) != height)) {
         return DecodedImage{};
     }
     return image;
@@ -62,7 +66,7 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int chann
 
 DecodedImage decodeImageFile(const char* path, int channels, int maxSide)
 {
-    const FileContents file = readRegularFile(path, maxImageFileBytes(maxSide));
+    FileContents file = readRegularFile(path, maxImageFileBytes(maxSide));
     if (!file.opened || !file.refusal.empty()) {
         return DecodedImage{};
     }

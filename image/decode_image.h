@@ -23,13 +23,15 @@ struct DecodedImage {
 // the whole process; off until set.
 void setDecodedImagesBottomRowFirst(bool bottomRowFirst);
 
-// Reads the header first and refuses, before anything is allocated for the
-// pixels, a file that is neither JPEG nor PNG, whose width or height is not
-// within 1..maxSide, or whose data is too short (JPEG) or inflates to more
-// (PNG) than the image it declares. Grey, grey-and-alpha, palette and 16-bit images are
-// converted to the channel count asked for (3 or 4). Honours
-// setDecodedImagesBottomRowFirst.
-DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, int channels, int maxSide);
+// Reads the file's layout first and refuses, before the decoder allocates
+// anything, a file that is neither JPEG nor PNG, whose width or height is
+// not within 1..maxSide, or that is a JPEG whose data is too short for its
+// frame or whose scans cost more work than real encoders' do. The decoder
+// then holds no more memory than decoderBudgetBytes allows for the image;
+// past that it refuses the image. Grey, grey-and-alpha, palette and 16-bit
+// images are converted to the channel count asked for (3 or 4). May change
+// bytes: see readPngLayout. Honours setDecodedImagesBottomRowFirst.
+DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, int maxSide);
 // The same, read from a file first: a regular file of at most
 // maxImageFileBytes(maxSide), read without blocking. Null pixels when the
 // file cannot be read or its image is refused.

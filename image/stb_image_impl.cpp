@@ -4,28 +4,14 @@
 // viewer hands it bytes it has read itself, never reads its failure
 // strings and loads no floating-point images, so those parts are left out.
 //
-// Every buffer it allocates starts zeroed: on some damaged PNGs the decoder
-// reads bytes it never wrote, and those must not be whatever the heap held.
-#include <cstdlib>
-#include <cstring>
+// Every buffer it allocates is counted against the budget of the decode
+// under way, and starts zeroed: on some damaged PNGs the decoder reads bytes
+// it never wrote, and those must not be whatever the heap held.
+#include "image/decoder_memory.h"
 
-namespace {
-
-void* zeroedRealloc(void* pointer, std::size_t oldSize, std::size_t newSize)
-{
-    auto* grown = static_cast<unsigned char*>(std::realloc(pointer, newSize));
-    if (grown != nullptr && newSize > oldSize) {
-        std::memset(grown + oldSize, 0, newSize - oldSize);
-    }
-    return grown;
-}
-
-} // namespace
-
-#define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
-#define STBI_REALLOC_SIZED(pointer, oldSize, newSize) zeroedRealloc(pointer, oldSize, newSize)
-#define STBI_FREE(pointer) std::free(pointer)
+#define STBI_MALLOC(size) allocateForDecoder(size)
+#define STBI_REALLOC(block, size) reallocateForDecoder(block, size)
+#define STBI_FREE(block) releaseForDecoder(block)
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

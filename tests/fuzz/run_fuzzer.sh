@@ -52,7 +52,7 @@ case "$sanitizer" in
     *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;
 esac
 "$clang" -std=c++17 -g -O1 -I. "${sanitizers[@]}" \
-    tests/fuzz/decode_image_fuzzer.cpp io/regular_file.cpp image/decode_image.cpp image/jpeg_check.cpp image/png_chunks.cpp image/png_data_bound.cpp image/stb_image_impl.cpp \
+    tests/fuzz/decode_image_fuzzer.cpp io/regular_file.cpp image/decode_image.cpp image/decoder_budget.cpp image/decoder_memory.cpp image/jpeg_layout.cpp image/png_layout.cpp image/stb_image_impl.cpp \
     -o "$out/decode_image_fuzzer"
 cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg \
     tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"

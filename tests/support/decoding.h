@@ -11,9 +11,14 @@ inline const unsigned char* data(const std::string& bytes)
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
+// A copy of the bytes that the decoder may change, as it may a file's.
+inline DecodedImage decodeCopy(std::string bytes, int channels, int maxSide = 16384)
+{
+    return decodeImage(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size(), channels, maxSide);
+}
+
 // Whether the bytes decode, at the test drivers' side limit of 16384.
 inline bool decodes(const std::string& bytes, int channels)
 {
-    const DecodedImage image = decodeImage(data(bytes), bytes.size(), channels, 16384);
-    return image.pixels != nullptr;
+    return decodeCopy(bytes, channels).pixels != nullptr;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -5,8 +6,8 @@
 #include <stb/stb_image.h>
 
 #include "image/decode_image.h"
-#include "image/jpeg_check.h"
-#include "image/png_chunks.h"
+#include "image/jpeg_layout.h"
+#include "image/png_layout.h"
 #include "support/decoding.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
@@ -14,6 +15,11 @@
 namespace {
 
 const std::string repo = KESTROVALIM_SOURCE_DIR;
+
+bool tablesSound(const std::string& jpeg)
+{
+    return readJpegLayout(data(jpeg), jpeg.size()).huffmanTablesSound;
+}
 
 // A Huffman table segment whose 16 counts add up to the given total.
 std::string huffmanSegment(unsigned total, unsigned declaredLength)
@@ -36,11 +42,11 @@ TEST(JpegHuffmanCheck, RealJpegsPass)
 {
     for (const char* path : {"/resources/image_icon1.jpg", "/tests/fixtures/progressive.jpg"}) {
         const std::string bytes = readFile(repo + path);
-        EXPECT_TRUE(jpegHuffmanTablesSound(data(bytes), bytes.size())) << path;
+        EXPECT_TRUE(tablesSound(bytes)) << path;
         EXPECT_TRUE(decodes(bytes, 3)) << path;
     }
     const std::string png = readFile(repo + "/resources/image_icon2_w_transparency.png");
-    EXPECT_TRUE(jpegHuffmanTablesSound(data(png), png.size())) << "not a JPEG: left to the decoder";
+    EXPECT_TRUE(tablesSound(png)) << "not a JPEG: left to the decoder";
 }
 
 TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWouldReadThem)
@@ -62,11 +68,11 @@ TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWou
          soi + huffmanSegment(0, 2 + 17 + 1) + std::string(1, '\x00') + std::string(20, '\xff')},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size())) << c.what;
+        EXPECT_FALSE(tablesSound(c.bytes)) << c.what;
         EXPECT_FALSE(decodes(c.bytes, 3)) << c.what;
     }
     const std::string fits = soi + huffmanSegment(256, 2 + 17 + 256) + std::string(256, '\x01');
-    EXPECT_TRUE(jpegHuffmanTablesSound(data(fits), fits.size())) << "exactly 256 fits";
+    EXPECT_TRUE(tablesSound(fits)) << "exactly 256 fits";
 }
 
 namespace {
@@ -129,11 +135,11 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
         {"a table numbered 4", frameHeader(0xc0) + emptyTable(0x04) + dc + ac + scan(0, 63, 0), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(jpegHuffmanTablesSound(data(c.bytes), c.bytes.size()), c.sound) << c.what;
+        EXPECT_EQ(tablesSound(c.bytes), c.sound) << c.what;
     }
 }
 
-TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
+TEST(ImageDecode, EmptyDataChunksAreHiddenFromTheDecoder)
 {
     // Legal PNG, but the decoder would copy the first empty chunk's zero
     // bytes to a buffer it has not allocated yet.
@@ -147,28 +153,91 @@ TEST(ImageDecode, EmptyDataChunksAreLeftOutBeforeDecoding)
     stbi_set_flip_vertically_on_load(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
-        const std::string file = withDataChunks(png, c.layout);
-        std::vector<unsigned char> cleaned;
-        EXPECT_TRUE(copiedWithoutEmptyPngDataChunks(data(file), file.size(), cleaned));
-        DecodedImage image = decodeImage(data(file), file.size(), 4, 16384);
+        const DecodedImage image = decodeCopy(withDataChunks(png, c.layout), 4);
         ASSERT_EQ(image.pixels != nullptr, c.loads);
         if (c.loads) {
             EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + pixels.size()), pixels);
         }
     }
-    std::vector<unsigned char> untouched;
-    EXPECT_FALSE(copiedWithoutEmptyPngDataChunks(data(png), png.size(), untouched)) << "nothing to leave out";
-    // A last chunk one byte short is no whole chunk: it is kept as it stands.
-    // Here the data chunk, its end cut, with no end chunk after it.
-    const std::string withEmpty = withDataChunks(png, "ed");
-    const std::string cut = withEmpty.substr(0, withEmpty.size() - 12 - 1);
-    std::vector<unsigned char> kept;
-    ASSERT_TRUE(copiedWithoutEmptyPngDataChunks(data(cut), cut.size(), kept));
-    const std::string expected = cut.substr(0, 33) + cut.substr(33 + 12); // the signature and header, less the empty chunk
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), expected);
+    // The walk renames each empty IDAT chunk before the first with data to
+    // "idAt", and changes nothing else; it stops at that first one.
+    std::string file = withDataChunks(png, "eede");
+    const size_t firstEmpty = 33; // the signature and the header chunk
+    std::string expected = file;
+    expected.replace(firstEmpty + 4, 4, "idAt");
+    expected.replace(firstEmpty + 12 + 4, 4, "idAt");
+    const PngLayout layout = readPngLayout(reinterpret_cast<unsigned char*>(&file[0]), file.size());
+    EXPECT_TRUE(layout.headerSeen);
+    EXPECT_EQ(layout.width, 7u);
+    EXPECT_EQ(layout.height, 5u);
+    EXPECT_EQ(file, expected);
     // The finding itself, the project's second image with an empty IDAT first.
     const std::string finding = readFile(repo + "/tests/fixtures/fuzz/png_empty_first_idat.png");
     EXPECT_TRUE(decodes(finding, 4));
+}
+
+TEST(ImageDecode, TheHeaderIsFoundFirstOrAfterAnIphonesChunk)
+{
+    const std::string header = pngHeader(300, 200, 8, 6, false);
+    const struct {
+        const char* what;
+        std::string file;
+        bool seen;
+    } cases[] = {
+        {"first", pngOfChunks({{"IHDR", header}, {"IEND", ""}}), true},
+        {"after CgBI", pngOfChunks({{"CgBI", "\x50\x00\x20\x06"}, {"IHDR", header}, {"IEND", ""}}), true},
+        {"after another chunk", pngOfChunks({{"tEXt", "a"}, {"IHDR", header}, {"IEND", ""}}), false},
+        {"a header too short", pngOfChunks({{"IHDR", header.substr(0, 7)}, {"IEND", ""}}), false},
+        {"no header", pngOfChunks({{"IEND", ""}}), false},
+        {"not a PNG", "\x89PNG\r\n\x1a", false},
+    };
+    for (const auto& c : cases) {
+        std::string file = c.file;
+        const PngLayout layout = readPngLayout(reinterpret_cast<unsigned char*>(&file[0]), file.size());
+        EXPECT_EQ(layout.headerSeen, c.seen) << c.what;
+        if (c.seen) {
+            EXPECT_EQ(layout.width, 300u) << c.what;
+            EXPECT_EQ(layout.height, 200u) << c.what;
+        }
+    }
+}
+
+TEST(ImageDecode, FloodsOfTinySegmentsAndChunksLoadAsTheImage)
+{
+    stbi_set_flip_vertically_on_load(false);
+    const std::string jpeg = readFile(repo + "/resources/image_icon1.jpg");
+    const std::string png = readFile(repo + "/resources/image_icon2_w_transparency.png");
+    const DecodedImage jpegPixels = decodeCopy(jpeg, 3);
+    const DecodedImage pngPixels = decodeCopy(png, 4);
+    ASSERT_NE(jpegPixels.pixels, nullptr);
+    ASSERT_NE(pngPixels.pixels, nullptr);
+    const size_t jpegBytes = 512u * 512u * 3u, pngBytes = 512u * 512u * 4u;
+    // 250000 empty comment segments after the start of the image: 1 MB.
+    std::string emptyComments;
+    for (int i = 0; i < 250000; ++i) emptyComments += std::string("\xff\xfe\x00\x02", 4);
+    // The data in 7000 chunks, of one byte but the last; 100000 empty
+    // ancillary chunks; 100000 empty data chunks.
+    std::string oneByteChunks = withDataChunks(png, std::string(7000, 'd'));
+    std::string ancillary;
+    for (int i = 0; i < 100000; ++i) ancillary += std::string("\0\0\0\0tEXt\0\0\0\0", 12);
+    const struct {
+        const char* what;
+        std::string file;
+        int channels;
+        const DecodedImage& expected;
+        size_t bytes;
+    } cases[] = {
+        {"empty comment segments", jpeg.substr(0, 2) + emptyComments + jpeg.substr(2), 3, jpegPixels, jpegBytes},
+        {"data chunks of one byte", oneByteChunks, 4, pngPixels, pngBytes},
+        {"empty ancillary chunks", png.substr(0, 33) + ancillary + png.substr(33), 4, pngPixels, pngBytes},
+        {"empty data chunks", withDataChunks(png, std::string(100000, 'e') + "d"), 4, pngPixels, pngBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodedImage image = decodeCopy(c.file, c.channels);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_TRUE(std::equal(image.pixels.get(), image.pixels.get() + c.bytes, c.expected.pixels.get()));
+    }
 }
 
 TEST(ImageDecode, TheFuzzersFindingsAreRefused)
@@ -184,12 +253,12 @@ TEST(ImageDecode, TheFuzzersFindingsAreRefused)
 TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
 {
     const std::string small = writePng(20, 10, 4, patternPixels(20, 10, 4));
-    DecodedImage image = decodeImage(data(small), small.size(), 4, 20);
+    DecodedImage image = decodeCopy(small, 4, 20);
     EXPECT_NE(image.pixels, nullptr) << "a side equal to the limit is fine";
     EXPECT_EQ(image.width, 20);
     EXPECT_EQ(image.height, 10);
 
-    image = decodeImage(data(small), small.size(), 4, 19);
+    image = decodeCopy(small, 4, 19);
     EXPECT_EQ(image.pixels, nullptr) << "wider than the limit";
     // A 60000 x 60000 claim would need 14 GB if it were believed.
     const std::string huge = encodePng(60000, 60000, 8, 6, patternPixels(2, 2, 4));

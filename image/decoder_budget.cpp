@@ -1,0 +1,26 @@
+#include "image/decoder_budget.h"
+
+#include <limits>
+
+std::size_t decoderBudgetBytes(ImageFormat format, unsigned width, unsigned height, int channels,
+                               std::size_t fileBytes)
+{
+    using Bytes = unsigned long long;
+    constexpr Bytes largest = std::numeric_limits<std::size_t>::max();
+    constexpr unsigned longestSide = 1u << 24; // the decoder's own limit; 64 bits hold any sum of these
+    if (width > longestSide || height > longestSide) {
+        return static_cast<std::size_t>(largest);
+    }
+    const Bytes w = width;
+    const Bytes h = height;
+    Bytes honest = 0;
+    if (format == ImageFormat::png) {
+        honest = 2 * static_cast<Bytes>(fileBytes) + 2 * h * (4 * w + 1) + 6 * w * h;
+    } else {
+        const Bytes paddedWidth = (w + 31) / 32 * 32;
+        const Bytes paddedHeight = (h + 31) / 32 * 32;
+        honest = 12 * paddedWidth * paddedHeight + static_cast<Bytes>(channels > 0 ? channels : 0) * w * h;
+    }
+    const Bytes budget = honest + honest / 4 + (Bytes{1} << 20);
+    return static_cast<std::size_t>(budget < largest ? budget : largest);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+// What a PNG's first chunks say: its size, from the header chunk that comes
+// first (or second, after an iPhone's CgBI chunk).
+struct PngLayout {
+    bool isPng = false;     // the file starts with the PNG signature
+    bool headerSeen = false;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+// Reads the layout, walking the chunks up to the first IDAT chunk that holds
+// data. On the way, each empty IDAT chunk is renamed "idAt", an ancillary
+// chunk the decoder skips: an empty IDAT chunk is legal PNG, but when one
+// comes before any data the decoder copies its zero bytes to a buffer it has
+// not allocated yet, which is undefined behaviour. The decoder checks no
+// CRCs, and no other byte changes.
+PngLayout readPngLayout(unsigned char* bytes, std::size_t size);

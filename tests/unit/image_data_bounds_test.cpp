@@ -15,6 +15,7 @@
 #include "image/decoder_memory.h"
 #include "image/jpeg_layout.h"
 #include "support/decoding.h"
+#include "support/hostile_images.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
 
@@ -325,6 +326,36 @@ TEST(JpegWork, RealEncodersScanScriptsLoad)
     EXPECT_FALSE(decodes(readFile(repo + "/tests/fixtures/scans/five_refinement_passes.jpg"), 3));
 }
 
+TEST(JpegWork, RefinementHeavyFilesThatDecodeAreHeldToTheSameWork)
+{
+    // 256 x 256 grey: 1024 blocks. Each scan decodes, to mid grey.
+    const std::vector<ProgressiveScan> heaviestReal = defaultGreyScript(); // 191 visits a block
+    std::vector<ProgressiveScan> fourPasses = {{0, 0, 0, 0, 0}, {1, 1, 63, 0, 3}};
+    for (int bit = 3; bit > 0; --bit) fourPasses.push_back({1, 1, 63, bit, bit - 1}); // 253 a block
+    std::vector<ProgressiveScan> fivePasses = {{0, 0, 0, 0, 0}, {1, 1, 63, 0, 4}};
+    for (int bit = 4; bit > 0; --bit) fivePasses.push_back({1, 1, 63, bit, bit - 1}); // 316 a block
+    std::vector<ProgressiveScan> refinedOverAndOver = {{0, 0, 0, 0, 0}, {1, 1, 63, 0, 13}};
+    for (int i = 0; i < 40; ++i) refinedOverAndOver.push_back({1, 1, 63, 13, 12}); // the same bit, again
+    const struct {
+        const char* what;
+        std::vector<ProgressiveScan> scans;
+        bool loads;
+    } cases[] = {
+        {"libjpeg's default script", heaviestReal, true},
+        {"four passes over each coefficient", fourPasses, true},
+        {"five passes", fivePasses, false},
+        {"one refinement repeated 40 times", refinedOverAndOver, false},
+    };
+    for (const auto& c : cases) {
+        const DecodedImage image = decodeCopy(progressiveJpeg(256, 256, 1, c.scans), 3);
+        ASSERT_EQ(image.pixels != nullptr, c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(image.pixels[0], 128) << c.what;
+            EXPECT_EQ(image.pixels[256 * 256 * 3 - 1], 128) << c.what;
+        }
+    }
+}
+
 TEST(DecoderBudget, IsTheCostliestHonestFileOfTheFormatAQuarterMoreAndAMebibyte)
 {
     const struct {
@@ -478,36 +509,6 @@ TEST(PngBudget, DataPastTheImageLoadsAsTheImage)
     EXPECT_TRUE(decodes(pngWithData(4096, 4095, 8, 0, false, stored), 4));
 }
 
-namespace {
-
-// The rows of an Adam7-interlaced image, pass by pass: a filter byte and
-// the packed samples of each row of each pass that has pixels.
-size_t interlacedBytes(unsigned width, unsigned height, unsigned bitsPerPixel)
-{
-    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    size_t bytes = 0;
-    for (const auto& p : passes) {
-        const unsigned columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
-        const unsigned rows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
-        if (columns > 0) bytes += rows * (1 + (static_cast<size_t>(columns) * bitsPerPixel + 7) / 8);
-    }
-    return bytes;
-}
-
-// A PNG of zeros of the given layout, its data exactly what the header
-// states, then past bytes more.
-std::string zeroPng(unsigned side, int bitDepth, bool interlaced, size_t past = 0)
-{
-    const unsigned bitsPerPixel = 4u * static_cast<unsigned>(bitDepth);
-    const size_t exact = interlaced ? interlacedBytes(side, side, bitsPerPixel)
-                                    : side * (1 + (static_cast<size_t>(side) * bitsPerPixel + 7) / 8);
-    return pngWithData(side, side, bitDepth, 6, interlaced,
-                       zlibCompressed(std::string(exact + past, '\0'), 9, Z_DEFAULT_STRATEGY));
-}
-
-} // namespace
-
 TEST(PngBudget, SixteenBitAndInterlacedImagesLoadWhileTheyCostNoMoreThanAnInterlacedEightBitOne)
 {
     // 2048 x 2048 RGBA: 16 MiB of pixels, 8 bits a sample; the budget is
@@ -518,13 +519,13 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadWhileTheyCostNoMoreThanAnInterl
         std::string file;
         bool loads;
     } cases[] = {
-        {"8-bit", zeroPng(2048, 8, false), true},
-        {"8-bit, interlaced: the inflate buffer doubles", zeroPng(2048, 8, true), true},
-        {"16-bit: twice the inflated data and the image", zeroPng(2048, 16, false), true},
-        {"16-bit, interlaced: twice an interlaced 8-bit image", zeroPng(2048, 16, true), false},
-        {"8-bit, data to just under twice the image", zeroPng(2048, 8, false, raw - 1), true},
-        {"8-bit, data to more than twice: the buffer doubles twice", zeroPng(2048, 8, false, raw + 1), false},
-        {"16-bit, interlaced, small enough for the mebibyte", zeroPng(64, 16, true), true},
+        {"8-bit", pngOfZeros(2048, 2048, 8, 6, false), true},
+        {"8-bit, interlaced: the inflate buffer doubles", pngOfZeros(2048, 2048, 8, 6, true), true},
+        {"16-bit: twice the inflated data and the image", pngOfZeros(2048, 2048, 16, 6, false), true},
+        {"16-bit, interlaced: twice an interlaced 8-bit image", pngOfZeros(2048, 2048, 16, 6, true), false},
+        {"8-bit, data to just under twice the image", pngOfZeros(2048, 2048, 8, 6, false, raw - 1), true},
+        {"8-bit, data to more than twice: the buffer doubles twice", pngOfZeros(2048, 2048, 8, 6, false, raw + 1), false},
+        {"16-bit, interlaced, small enough for the mebibyte", pngOfZeros(64, 64, 16, 6, true), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodes(c.file, 4), c.loads) << c.what;

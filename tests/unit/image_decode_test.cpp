@@ -9,6 +9,7 @@
 #include "image/jpeg_layout.h"
 #include "image/png_layout.h"
 #include "support/decoding.h"
+#include "support/hostile_images.h"
 #include "support/image_files.h"
 #include "support/scratch_files.h"
 
@@ -212,14 +213,6 @@ TEST(ImageDecode, FloodsOfTinySegmentsAndChunksLoadAsTheImage)
     ASSERT_NE(jpegPixels.pixels, nullptr);
     ASSERT_NE(pngPixels.pixels, nullptr);
     const size_t jpegBytes = 512u * 512u * 3u, pngBytes = 512u * 512u * 4u;
-    // 250000 empty comment segments after the start of the image: 1 MB.
-    std::string emptyComments;
-    for (int i = 0; i < 250000; ++i) emptyComments += std::string("\xff\xfe\x00\x02", 4);
-    // The data in 7000 chunks, of one byte but the last; 100000 empty
-    // ancillary chunks; 100000 empty data chunks.
-    std::string oneByteChunks = withDataChunks(png, std::string(7000, 'd'));
-    std::string ancillary;
-    for (int i = 0; i < 100000; ++i) ancillary += std::string("\0\0\0\0tEXt\0\0\0\0", 12);
     const struct {
         const char* what;
         std::string file;
@@ -227,10 +220,12 @@ TEST(ImageDecode, FloodsOfTinySegmentsAndChunksLoadAsTheImage)
         const DecodedImage& expected;
         size_t bytes;
     } cases[] = {
-        {"empty comment segments", jpeg.substr(0, 2) + emptyComments + jpeg.substr(2), 3, jpegPixels, jpegBytes},
-        {"data chunks of one byte", oneByteChunks, 4, pngPixels, pngBytes},
-        {"empty ancillary chunks", png.substr(0, 33) + ancillary + png.substr(33), 4, pngPixels, pngBytes},
-        {"empty data chunks", withDataChunks(png, std::string(100000, 'e') + "d"), 4, pngPixels, pngBytes},
+        {"250000 empty comment segments", jpegWithSegmentFlood(jpeg, 250000, 0xfe, 0), 3, jpegPixels, jpegBytes},
+        {"100000 application segments of 100 bytes", jpegWithSegmentFlood(jpeg, 100000, 0xe1, 100), 3, jpegPixels,
+         jpegBytes},
+        {"data chunks of one byte", pngWithDataInChunksOf(png, 1), 4, pngPixels, pngBytes},
+        {"100000 empty ancillary chunks", pngWithChunkFlood(png, 100000, "tEXt"), 4, pngPixels, pngBytes},
+        {"100000 empty data chunks", pngWithChunkFlood(png, 100000, "IDAT"), 4, pngPixels, pngBytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Files of the kinds that cost a decoder more than their size suggests, made
+// to order for the tests, the fuzzer and the benchmark: floods of tiny
+// segments and chunks, long scan scripts, 16-bit and interlaced PNGs, data
+// past the image.
+
+// The JPEG with count segments of marker (a comment, 0xfe, or an
+// application's, 0xe0 to 0xef), of payload bytes each, after its
+// start-of-image marker.
+std::string jpegWithSegmentFlood(const std::string& jpeg, std::size_t count, unsigned char marker,
+                                 std::size_t payload);
+// The PNG with count empty chunks of type ("tEXt", "IDAT"...) after its
+// header chunk.
+std::string pngWithChunkFlood(const std::string& png, std::size_t count, const std::string& type);
+// The PNG with its image data cut into IDAT chunks of chunkBytes each.
+std::string pngWithDataInChunksOf(const std::string& png, std::size_t chunkBytes);
+
+// One scan of a progressive JPEG: its components (0 for all of them at
+// once), its band and its bits of successive approximation.
+struct ProgressiveScan {
+    int component = 0; // 1 to 3, or 0 for all
+    int spectralStart = 0;
+    int spectralEnd = 0;
+    int successiveHigh = 0;
+    int successiveLow = 0;
+};
+
+// A progressive JPEG of width x height pixels, grey (1 component) or YCbCr
+// at 4:2:0 (3), with these scans, each of which decodes: its Huffman tables
+// hold one code each and its data is all zero bits, so every DC difference
+// is zero and every AC band ends at once. It decodes to mid grey.
+std::string progressiveJpeg(unsigned width, unsigned height, int components,
+                            const std::vector<ProgressiveScan>& scans);
+// libjpeg's default script for a grey image: a DC scan, two AC scans at low
+// precision, and the refinements, 191 coefficient visits a block.
+std::vector<ProgressiveScan> defaultGreyScript();
+
+// The inflated size of a PNG's image data: a filter byte and the packed
+// samples of each row, of each of the seven passes when interlaced.
+std::size_t pngDataBytes(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced);
+// A PNG of zeros (colour type 0, 2, 4 or 6), its data exactly what its
+// header states and then past zero bytes more, compressed as it is made.
+std::string pngOfZeros(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
+                       std::size_t past = 0);

@@ -12,6 +12,7 @@ usage() {
 Usage: bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind] [--hostile]
        bench/run_bench.sh --long MINUTES
        bench/run_bench.sh --web
+       bench/run_bench.sh --images [--rounds N]
   (no option)     the table: start-up, frame time and memory against the bare
                   loop (a few minutes, most of it under callgrind)
   --rounds N      alternating runs of each program (default 5)
@@ -20,14 +21,19 @@ Usage: bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind] [--hostile
   --hostile       start-up with each hostile seed in an image's place
   --long MINUTES  the endurance run: input for that long, resident memory sampled
   --web           the web build's figures, then the desktop's beside them
+  --images        image loading: against stb alone, and each kind of costly
+                  file against an honest one of its size (no window; about a
+                  minute a round)
   -h, --help      this text
-Options may come in any order; --long and --web each stand alone.
+Options may come in any order; --long and --web each stand alone, and
+--images takes only --rounds.
 USAGE
 }
 
 answerHelp "$@"
 web=false
 long=false
+images=false
 driverOptions=()
 while [ "$#" -gt 0 ]; do
     case "$1" in
@@ -41,11 +47,22 @@ while [ "$#" -gt 0 ]; do
             ;;
         --no-callgrind | --hostile) driverOptions+=("$1"); shift ;;
         --web) web=true; shift ;;
+        --images) images=true; shift ;;
         *) refuse "Unknown option '$1'." ;;
     esac
 done
 if $web && [ "${#driverOptions[@]}" -gt 0 ]; then
     refuse "--web stands alone: it runs the desktop's figures itself."
+fi
+if $images; then
+    if $web || $long; then
+        refuse "--images takes only --rounds."
+    fi
+    for option in "${driverOptions[@]}"; do
+        case "$option" in
+            --seconds | --no-callgrind | --hostile) refuse "--images takes only --rounds." ;;
+        esac
+    done
 fi
 if $long && [ "${#driverOptions[@]}" -gt 2 ]; then
     refuse "--long stands alone: the endurance run has no rounds, seconds or seeds."
@@ -64,6 +81,11 @@ if $web; then
     exec "$0" --rounds 3 --seconds 2 --no-callgrind
 fi
 useLog build/bench.log
+if $images; then
+    ensurePackages "${viewerPackages[@]}" "${testPackages[@]}"
+    buildProject --configure -DKESTROVALIM_TESTS=ON bench_image_decode
+    exec ./build/bench/bench_image_decode "${driverOptions[@]}"
+fi
 ensurePackages "${viewerPackages[@]}" "${testPackages[@]}" valgrind
 buildProject --configure -DKESTROVALIM_TESTS=ON kestrovalim_camera bench_bare_loop bench_driver frame_probe with_xvfb
 if [ -z "${DISPLAY:-}" ]; then

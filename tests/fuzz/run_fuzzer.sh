@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
 # Builds the image decoding fuzzer with clang and libFuzzer and runs it.
-#   tests/fuzz/run_fuzzer.sh [SECONDS [LIBFUZZER OPTIONS...]]   (60 seconds by default)
+#   tests/fuzz/run_fuzzer.sh [--generated] [SECONDS [LIBFUZZER OPTIONS...]]   (60 seconds by default)
+# --generated fuzzes recipes for costly files of tens of MB instead of files.
 # Wide, on 8 worker processes that carry on past a finding and collect them all:
 #   tests/fuzz/run_fuzzer.sh 900 -fork=8 -ignore_crashes=1
 # FUZZ_SANITIZER=memory builds with MemorySanitizer instead of ASan and UBSan,
 # to catch reads of bytes the decoder never wrote.
-# Findings land in build/fuzz/SANITIZER/findings/; the corpus grows in
-# build/fuzz/SANITIZER/corpus/ (SANITIZER is address or memory), so the two
-# can run at once.
+# Findings land in build/fuzz/SANITIZER/TARGET/findings/; the corpus grows in
+# build/fuzz/SANITIZER/TARGET/corpus/ (SANITIZER is address or memory, TARGET
+# decode_image_fuzzer or generated_image_fuzzer), so they can run at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/common.sh
 
 usage() {
     cat <<'USAGE'
-Usage: tests/fuzz/run_fuzzer.sh [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
+Usage: tests/fuzz/run_fuzzer.sh [--generated] [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
   Builds the image decoding fuzzer (clang, libFuzzer) into build/fuzz/ and
   runs it for SECONDS (default 60). libFuzzer's own options follow, each as
   -name=value, for example: tests/fuzz/run_fuzzer.sh 900 -fork=8 -ignore_crashes=1
   FUZZ_SANITIZER=memory builds with MemorySanitizer instead of ASan and UBSan.
-  -h, --help  this text
+  --generated  fuzz recipes instead of files: each input chooses a costly
+               file (floods of segments and chunks, long scan scripts,
+               16-bit and interlaced PNGs, data past the image) of up to
+               64 MB, which a generator makes
+  -h, --help   this text
 USAGE
 }
 
 answerHelp "$@"
+target=decode_image_fuzzer
+if [ "${1:-}" = --generated ]; then
+    target=generated_image_fuzzer
+    shift
+fi
 seconds=60
 if [ "$#" -gt 0 ]; then
     case "$1" in
@@ -44,22 +54,36 @@ if [ -z "$clang" ]; then
     exit 1
 fi
 sanitizer=${FUZZ_SANITIZER:-address}
-out=build/fuzz/$sanitizer
+out=build/fuzz/$sanitizer/$target
 mkdir -p "$out/corpus" "$out/findings"
 case "$sanitizer" in
     address) sanitizers=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined) ;;
     memory) sanitizers=(-fsanitize=fuzzer,memory -fsanitize-memory-track-origins) ;;
     *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;
 esac
-"$clang" -std=c++17 -g -O1 -I. "${sanitizers[@]}" \
-    tests/fuzz/decode_image_fuzzer.cpp io/regular_file.cpp image/decode_image.cpp image/decoder_budget.cpp image/decoder_memory.cpp image/jpeg_layout.cpp image/png_layout.cpp image/stb_image_impl.cpp \
-    -o "$out/decode_image_fuzzer"
+sources=(io/regular_file.cpp image/decode_image.cpp image/decoder_budget.cpp image/decoder_memory.cpp
+         image/jpeg_layout.cpp image/png_layout.cpp image/stb_image_impl.cpp)
+if [ "$target" = generated_image_fuzzer ]; then
+    sources+=(tests/support/hostile_images.cpp tests/support/image_files.cpp tools/stb_image_write_impl.cpp -lz)
+fi
+"$clang" -std=c++17 -g -O1 -I. -Itests -DKESTROVALIM_SOURCE_DIR="\"$PWD\"" "${sanitizers[@]}" \
+    "tests/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
+if [ "$target" = generated_image_fuzzer ]; then
+    # Recipes of a few bytes each. A file of 64 MB that declares at most
+    # 8192 x 8192 pixels is honest up to about 1.2 GB and a few seconds
+    # (ten times that under the sanitizers): past 2.5 GB or 120 seconds it
+    # costs more than an honest one, and counts as a finding.
+    printf '\0\0\0\377\377' >"$out/corpus/segment_flood"
+    printf '\3\377\37\377\37\1\1' >"$out/corpus/sixteen_bit_png"
+    exec "$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=64 -rss_limit_mb=2560 \
+        -timeout=120 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"
+fi
 cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg \
-    tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"
+    tests/fixtures/scans/*.jpg tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"
 # Inputs as large as a real file. The largest image an input of 1 MB can
-# declare and still pass the checks, 16384 x 16384, decodes in about 1.3 GB,
-# in a second or so (about 25 s a channel count under the sanitizers): past
-# these limits a file costs more than any real one of its size could, and
-# counts as a finding.
-"$out/decode_image_fuzzer" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=2048 \
-    -timeout=60 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"
+# declare and back, 16384 x 16384, is held to a budget of 4.7 GB (an honest
+# interlaced file of that size needs 3.8 GB): past 5 GB or 120 seconds a
+# file costs more than any real one of its size could, and counts as a
+# finding.
+"$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=5120 \
+    -timeout=120 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"

@@ -44,11 +44,16 @@ bench/run_bench.sh|--hostile --help|0|Usage: bench/run_bench.sh [--rounds N] [--
 bench/run_bench.sh|--bogus|2|Unknown option '--bogus'.
 bench/run_bench.sh|--rounds|2|--rounds takes a number.
 bench/run_bench.sh|--web --rounds 2|2|--web stands alone: it runs the desktop's figures itself.
+bench/run_bench.sh|--images --hostile|2|--images takes only --rounds.
+bench/run_bench.sh|--seconds 2 --images|2|--images takes only --rounds.
+bench/run_bench.sh|--images --web|2|--images takes only --rounds.
 bench/run_bench.sh|--long 5 --hostile|2|--long stands alone: the endurance run has no rounds, seconds or seeds.
-tests/fuzz/run_fuzzer.sh|--help|0|Usage: tests/fuzz/run_fuzzer.sh [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
-tests/fuzz/run_fuzzer.sh|900 -fork=8 --help|0|Usage: tests/fuzz/run_fuzzer.sh [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
+tests/fuzz/run_fuzzer.sh|--help|0|Usage: tests/fuzz/run_fuzzer.sh [--generated] [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
+tests/fuzz/run_fuzzer.sh|900 -fork=8 --help|0|Usage: tests/fuzz/run_fuzzer.sh [--generated] [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
 tests/fuzz/run_fuzzer.sh|--bogus|2|SECONDS comes first, as a whole number; '--bogus' is not one.
 tests/fuzz/run_fuzzer.sh|60 --bogus|2|'--bogus' is not a libFuzzer option (-name=value).
+tests/fuzz/run_fuzzer.sh|--generated --help|0|Usage: tests/fuzz/run_fuzzer.sh [--generated] [SECONDS [-LIBFUZZER_OPTION=VALUE...]]
+tests/fuzz/run_fuzzer.sh|--generated 5s|2|SECONDS comes first, as a whole number; '5s' is not one.
 MAKE_IMAGES|--help|0|Usage: make_images ROOT_DIR
 MAKE_IMAGES|some/dir -h|0|Usage: make_images ROOT_DIR
 MAKE_IMAGES|--bogus|2|Unknown option '--bogus'.

@@ -1,14 +1,37 @@
 #!/usr/bin/env python3
-"""The project's mutation check: small, generic faults put into the viewer's
-code one at a time, each built and run against the whole suite. A mutant the
-suite still passes is a fault no test would notice.
+"""The project's mutation check: small faults put into the viewer's code one
+at a time, each built and run against the whole suite. A mutant the suite
+still passes is a fault no test would notice.
 
-    run_mutants.py [--workers N] [--timeout SECONDS] [--list] [FILE...]
+    run_mutants.py [--workers N] [--timeout SECONDS] [--list] [--only CLASS,...] [FILE...]
 
-FILE is a product source file (app/, math/, render/, image/, io/); all of
-them when none is named. Every mutant is built in a scratch copy of the
-tracked files under build-mutation/, never in the working tree. Prints each
-survivor as 'file:line: original -> mutated' and ends with
+FILE is a product source file (app/, math/, render/, image/, io/), one of
+the two shader files, or a file of the browser's (web/*.cpp, web/shell.html);
+every product file and both shaders when none is named. The browser's files
+are mutated only when named: each of their mutants is built into the site
+and run against the web tests in Chromium, which takes minutes a mutant.
+
+The classes (--only picks some):
+  operator      a comparison, arithmetic or logical operator for its sibling
+  number        a number one more or less (or 0 for 1, 1 for 0)
+  condition     an if's or a while's condition negated
+  return        a returned value replaced by {}
+  deletion      a statement deleted
+  swap          two adjacent statements swapped
+  substitution  a name for another of its kind that the file can reach: a GL
+                or GLFW enum of the same group, a field of the same record and
+                type, a function of the same signature, a string of the same
+                family (a shared start), a shader's uniform, sampler, input or
+                output of the same type
+  swizzle       a shader's swizzle reordered, or one component for another
+  placement     a statement moved out of its loop, or into the loop beside it;
+                a flush, bind or unbind deleted where a statement's deletion
+                does not reach it
+
+Every mutant is built in a scratch copy of the tracked files under
+build-mutation/, never in the working tree. A shader's mutants need no
+build, only the tests that load them (the GL and end-to-end layers). Prints
+each survivor as 'file:line: [class] original -> mutated' and ends with
 'mutants: K killed of N', beside how many did not compile (not in N).
 """
 import argparse
@@ -38,13 +61,54 @@ RETURN = re.compile(r"^(\s*)return\s+(.+);\s*$")
 TABLE_ROW = re.compile(r"^[\s\d.eEfFuU+\-,{};]+$")
 
 
+SHADERS = ("Kestrovalim_Camera_shader.vs", "Kestrovalim_Camera_shader.fs")
+CLASSES = ("operator", "number", "condition", "return", "deletion", "swap", "substitution", "swizzle",
+           "placement")
+
+# GL and GLFW enums that stand for one another in the same argument: a fault
+# of substitution compiles and runs.
+ENUM_GROUPS = [
+    ("GL_VENDOR", "GL_RENDERER", "GL_VERSION", "GL_SHADING_LANGUAGE_VERSION"),
+    ("GL_TEXTURE0", "GL_TEXTURE1", "GL_TEXTURE2"),
+    ("GL_LINE", "GL_FILL", "GL_POINT"),
+    ("GL_FRONT_AND_BACK", "GL_FRONT", "GL_BACK"),
+    ("GL_ARRAY_BUFFER", "GL_ELEMENT_ARRAY_BUFFER"),
+    ("GL_STATIC_DRAW", "GL_DYNAMIC_DRAW", "GL_STREAM_DRAW"),
+    ("GL_TRIANGLES", "GL_LINES", "GL_TRIANGLE_STRIP", "GL_LINE_LOOP"),
+    ("GL_FLOAT", "GL_UNSIGNED_INT", "GL_UNSIGNED_BYTE", "GL_UNSIGNED_SHORT", "GL_INT"),
+    ("GL_RGB", "GL_RGBA"),
+    ("GL_TEXTURE_WRAP_S", "GL_TEXTURE_WRAP_T", "GL_TEXTURE_MIN_FILTER", "GL_TEXTURE_MAG_FILTER"),
+    ("GL_REPEAT", "GL_CLAMP_TO_EDGE", "GL_MIRRORED_REPEAT"),
+    ("GL_LINEAR", "GL_NEAREST", "GL_LINEAR_MIPMAP_LINEAR"),
+    ("GL_VERTEX_SHADER", "GL_FRAGMENT_SHADER"),
+    ("GL_COMPILE_STATUS", "GL_LINK_STATUS", "GL_INFO_LOG_LENGTH"),
+    ("GL_COLOR_BUFFER_BIT", "GL_DEPTH_BUFFER_BIT"),
+    ("GL_DEPTH_TEST", "GL_CULL_FACE", "GL_BLEND"),
+    ("GL_TEXTURE_2D", "GL_TEXTURE_CUBE_MAP"),
+    ("GL_MAX_TEXTURE_SIZE", "GL_MAX_VIEWPORT_DIMS", "GL_MAX_RENDERBUFFER_SIZE"),
+    ("GLFW_KEY_UP", "GLFW_KEY_DOWN", "GLFW_KEY_LEFT", "GLFW_KEY_RIGHT"),
+    ("GLFW_KEY_P", "GLFW_KEY_R", "GLFW_KEY_S", "GLFW_KEY_ESCAPE"),
+    ("GLFW_PRESS", "GLFW_RELEASE", "GLFW_REPEAT"),
+    ("GLFW_CONTEXT_VERSION_MAJOR", "GLFW_CONTEXT_VERSION_MINOR"),
+    ("GLFW_OPENGL_CORE_PROFILE", "GLFW_OPENGL_COMPAT_PROFILE", "GLFW_OPENGL_ANY_PROFILE"),
+    ("GLFW_CURSOR_DISABLED", "GLFW_CURSOR_HIDDEN", "GLFW_CURSOR_NORMAL"),
+    ("GLFW_OPENGL_PROFILE", "GLFW_OPENGL_FORWARD_COMPAT", "GLFW_RESIZABLE"),
+]
+# Calls whose loss leaves a line waiting in a buffer or an object unbound.
+PLACED_CALL = re.compile(r"\b(fflush|glBind\w*|glUseProgram|glActiveTexture|glfwMakeContextCurrent)\s*\(|\.use\(\)")
+LOOP = re.compile(r"^\s*(for|while)\s*\(.*\)\s*\{\s*$")
+SWIZZLE = re.compile(r"\.([xyzw]{1,4}|[rgba]{1,4}|[stpq]{1,4})\b")
+GLSL_DECLARATION = re.compile(r"^\s*(?:layout\s*\([^)]*\)\s*)?(in|out|uniform)\s+(\w+)\s+(\w+)\s*;")
+
+
 class Mutant:
-    def __init__(self, path, line_number, original, mutated):
+    def __init__(self, path, line_number, original, mutated, kind):
         self.path, self.line_number = path, line_number
         self.original, self.mutated = original, mutated
+        self.kind = kind
 
     def describe(self):
-        return f"{self.path}:{self.line_number}: {self.original.strip()} -> {self.mutated.strip()}"
+        return f"{self.path}:{self.line_number}: [{self.kind}] {self.original.strip()} -> {self.mutated.strip()}"
 
 
 def code_part(line):
@@ -94,29 +158,29 @@ def changed_number(token):
     return [f"{v}{suffix}" for v in options]
 
 
-def line_mutants(line, line_index=0):
-    """Each (mutated line) of the one-line operators. A row of a constant
-    table gets one changed number, in a column that moves with the row, so a
-    table of hundreds of numbers costs a mutant a row; so does a line that
-    initialises an array with six numbers or more."""
+def line_mutants(line, line_index=0, swaps=None):
+    """Each (class, mutated line) of the one-line operators. A row of a
+    constant table gets one changed number, in a column that moves with the
+    row, so a table of hundreds of numbers costs a mutant a row; so does a
+    line that initialises an array with six numbers or more."""
     code = code_part(line)
     tokens = list(NUMBER.finditer(code))
     if tokens and (TABLE_ROW.match(code) or (len(tokens) >= 6 and "{" in code)):
         token = tokens[line_index % len(tokens)]
-        return [line[:token.start()] + changed_number(token)[0] + line[token.end():]]
+        return [("number", line[:token.start()] + changed_number(token)[0] + line[token.end():])]
     stripped = code.strip()
     if not stripped or stripped.startswith("#"):
         return []
     results = []
-    for old, new in SWAPS:
+    for old, new in swaps or SWAPS:
         start = 0
         while (at := code.find(old, start)) >= 0:
-            results.append(line[:at] + new + line[at + len(old):])
+            results.append(("operator", line[:at] + new + line[at + len(old):]))
             start = at + 1
     for token in NUMBER.finditer(code):
         # Array sizes and bit widths in declarations rarely compile changed, but may.
         for replacement in changed_number(token):
-            results.append(line[:token.start()] + replacement + line[token.end():])
+            results.append(("number", line[:token.start()] + replacement + line[token.end():]))
     for keyword in ("if (", "while ("):
         at = code.find(keyword)
         if at >= 0:
@@ -124,35 +188,241 @@ def line_mutants(line, line_index=0):
             close_at = matching_paren(code, open_at)
             if close_at > 0:
                 condition = line[open_at + 1:close_at]
-                results.append(line[:open_at + 1] + "!(" + condition + ")" + line[close_at:])
+                results.append(("condition", line[:open_at + 1] + "!(" + condition + ")" + line[close_at:]))
     returned = RETURN.match(code)
     if returned and returned.group(2).strip() not in ("{}", "0", "false", "nullptr"):
-        results.append(returned.group(1) + "return {};\n")
-    if STATEMENT.match(code) and not code.rstrip().endswith(","):
-        results.append(re.match(r"^\s*", line).group(0) + ";\n")
+        results.append(("return", returned.group(1) + "return {};\n"))
+    if is_statement(code):
+        results.append(("deletion", re.match(r"^\s*", line).group(0) + ";\n"))
     return results
 
 
-def file_mutants(path):
-    lines = (ROOT / path).read_text().splitlines(keepends=True)
+def is_statement(code):
+    return bool(STATEMENT.match(code)) and not code.rstrip().endswith(",")
+
+
+def replaced_words(line, names, kind):
+    """Each line with one whole-word use of a name replaced by another name
+    of its group; names maps a name to its group."""
+    code = code_part(line)
+    results = []
+    for match in re.finditer(r"(?<![\w.])\.?\b([A-Za-z_]\w*)\b", code):
+        name = match.group(1)
+        for other in names.get(name, ()):
+            if other != name:
+                results.append((kind, line[:match.start(1)] + other + line[match.end(1):]))
+    return results
+
+
+def string_literals(line):
+    return [(m.start(), m.end(), m.group(1)) for m in re.finditer(r'"((?:[^"\\]|\\.)*)"', line)]
+
+
+class Kinds:
+    """What the substitution class may put for a name or a string: groups
+    gathered from the product's headers and sources."""
+
+    def __init__(self, product):
+        self.enums = {name: group for group in ENUM_GROUPS for name in group}
+        self.fields = {}
+        self.functions = {}
+        self.strings = set()
+        signatures = {}
+        for path in product:
+            text = (ROOT / path).read_text()
+            for line in text.splitlines():
+                for _, _, literal in string_literals(code_with_strings(line)):
+                    if len(literal) >= 10:
+                        self.strings.add(literal)
+            if path.endswith(".h"):
+                for record, body in re.findall(r"struct\s+(\w+)\s*\{(.*?)\n\};", text, re.S):
+                    by_type = {}
+                    for kind, name in re.findall(r"^\s*([\w:<>*]+(?:\s*\*)?)\s+(\w+)\s*(?:=[^;]*)?;", body, re.M):
+                        by_type.setdefault(kind, []).append(name)
+                    for names in by_type.values():
+                        if len(names) > 1:
+                            for name in names:
+                                self.fields.setdefault(name, set()).update(names)
+                for returned, name, parameters in re.findall(
+                        r"^([A-Za-z_][\w:<>]*(?:\s*[*&])?)\s+(\w+)\(([^;{)]*)\);", text, re.M):
+                    if returned in ("return", "using", "typedef"):
+                        continue
+                    types = ",".join(re.sub(r"\s+\w+$", "", p.strip()) for p in parameters.split(",") if p.strip())
+                    signatures.setdefault((returned.replace(" ", ""), types.replace(" ", "")), set()).add(name)
+        for names in signatures.values():
+            if len(names) > 1:
+                for name in names:
+                    self.functions[name] = names
+
+    def string_family(self, literal):
+        """Other strings that start as this one does, for ten characters or more."""
+        return sorted(other for other in self.strings
+                      if other != literal and len(literal) >= 10 and other[:10] == literal[:10])
+
+
+def code_with_strings(line):
+    """The line with its comment cut off, its strings kept."""
+    code = code_part(line)
+    cut = code.find("//")
+    return line if cut < 0 else line[:cut]
+
+
+def substitution_mutants(line, kinds):
+    results = replaced_words(line, kinds.enums, "substitution")
+    code = code_part(line)
+    for match in re.finditer(r"(?:\.|->)(\w+)\b", code):
+        for other in sorted(kinds.fields.get(match.group(1), ())):
+            if other != match.group(1):
+                results.append(("substitution", line[:match.start(1)] + other + line[match.end(1):]))
+    for match in re.finditer(r"(?<![\w.>])(\w+)\s*\(", code):
+        if re.match(r"^\s*[\w:<>*&]+\s+" + match.group(1) + r"\s*\(", code):
+            continue  # a declaration: another name there does not compile or is never called
+        for other in sorted(kinds.functions.get(match.group(1), ())):
+            if other != match.group(1):
+                results.append(("substitution", line[:match.start(1)] + other + line[match.end(1):]))
+    if not code.strip().startswith("#"):
+        for start, end, literal in string_literals(code_with_strings(line)):
+            for other in kinds.string_family(literal):
+                results.append(("substitution", line[:start] + '"' + other + '"' + line[end:]))
+    return results
+
+
+def block_end(depth_before, start):
+    """The index of the line that closes the block opened on line start."""
+    for index in range(start + 1, len(depth_before) - 1):
+        if depth_before[index + 1] <= depth_before[start]:
+            return index
+    return -1
+
+
+def placement_mutants(lines, depth_before, path):
+    """Statements moved out of each loop or into it, as (first, last,
+    replacement, mutant); and flush, bind and unbind calls deleted where a
+    statement's deletion does not reach them."""
     mutants = []
-    depth_before = []
-    depth = 0
+    for index, line in enumerate(lines):
+        code = code_part(line)
+        if PLACED_CALL.search(code) and not is_statement(code) and code.rstrip().endswith(";"):
+            mutated = re.match(r"^\s*", line).group(0) + ";\n"
+            mutants.append((index, index + 1, [mutated], Mutant(path, index + 1, line, mutated, "placement")))
+        if not LOOP.match(code):
+            continue
+        end = block_end(depth_before, index)
+        if end < 0:
+            continue
+        body = list(range(index + 1, end))
+        first, last = (body[0], body[-1]) if body else (None, None)
+        if first is not None and is_statement(code_part(lines[first])) and \
+                depth_before[first] == depth_before[index] + 1:
+            # The loop's first statement done once, before it.
+            replacement = [lines[first]] + lines[index:first] + lines[first + 1:end + 1]
+            mutants.append((index, end + 1, replacement,
+                            Mutant(path, first + 1, lines[first], "before the loop: " + lines[first].strip(),
+                                   "placement")))
+        if last is not None and last != first and is_statement(code_part(lines[last])) and \
+                depth_before[last] == depth_before[index] + 1:
+            replacement = lines[index:last] + lines[last + 1:end + 1] + [lines[last]]
+            mutants.append((index, end + 1, replacement,
+                            Mutant(path, last + 1, lines[last], "after the loop: " + lines[last].strip(),
+                                   "placement")))
+        if index > 0 and is_statement(code_part(lines[index - 1])) and \
+                depth_before[index - 1] == depth_before[index]:
+            replacement = [lines[index], lines[index - 1]] + lines[index + 1:end + 1]
+            mutants.append((index - 1, end + 1, replacement,
+                            Mutant(path, index, lines[index - 1], "into the loop: " + lines[index - 1].strip(),
+                                   "placement")))
+        if end + 1 < len(lines) and is_statement(code_part(lines[end + 1])) and \
+                depth_before[end + 1] == depth_before[index]:
+            replacement = lines[index:end] + [lines[end + 1], lines[end]]
+            mutants.append((index, end + 2, replacement,
+                            Mutant(path, end + 2, lines[end + 1], "into the loop: " + lines[end + 1].strip(),
+                                   "placement")))
+    return mutants
+
+
+def swizzle_mutants(line):
+    code = code_part(line)
+    results = []
+    for match in SWIZZLE.finditer(code):
+        components = match.group(1)
+        alphabet = next(a for a in ("xyzw", "rgba", "stpq") if components[0] in a)
+        if len(components) == 1:
+            others = [c for c in alphabet if c != components]
+        else:
+            others = [components[::-1], components[1:] + components[0]]
+            others = [o for o in dict.fromkeys(others) if o != components]
+        for other in others:
+            results.append(("swizzle", line[:match.start(1)] + other + line[match.end(1):]))
+    return results
+
+
+def shader_names(lines):
+    """Each declared uniform, input and output, grouped by storage and type."""
+    groups = {}
+    for line in lines:
+        declared = GLSL_DECLARATION.match(line)
+        if declared:
+            groups.setdefault((declared.group(1), declared.group(2)), []).append(declared.group(3))
+    return {name: names for names in groups.values() if len(names) > 1 for name in names}
+
+
+def depths(lines):
+    depth_before, depth = [], 0
     for line in lines:
         depth_before.append(depth)
         code = code_part(line)
         depth += code.count("{") - code.count("}")
+    depth_before.append(depth)
+    return depth_before
+
+
+JS_SWAPS = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
+            (" === ", " !== "), (" !== ", " === "), (" + ", " - "), (" - ", " + "),
+            (" * ", " / "), (" / ", " * "), (" && ", " || "), (" || ", " && ")]
+
+
+def file_mutants(path, kinds):
+    lines = (ROOT / path).read_text().splitlines(keepends=True)
+    shader = path in SHADERS
+    page = path.endswith(".html")
+    names = shader_names(lines) if shader else {}
+    inside_script = [False] * len(lines)
+    if page:
+        within = False
+        for index, line in enumerate(lines):
+            if "<script" in line:
+                within = "</script>" not in line
+                continue
+            if "</script>" in line:
+                within = False
+            inside_script[index] = within
+    depth_before = depths(lines)
+    mutants = []
     for index, line in enumerate(lines):
-        for mutated in line_mutants(line, index):
-            mutants.append((index, index + 1, [mutated], Mutant(path, index + 1, line, mutated)))
+        if page and not inside_script[index]:
+            continue
+        candidates = line_mutants(line, index, JS_SWAPS if page else None)
+        if shader:
+            candidates += swizzle_mutants(line)
+            if not GLSL_DECLARATION.match(line):
+                candidates += replaced_words(line, names, "substitution")
+        elif page:
+            candidates += [("substitution", line[:start] + '"' + other + '"' + line[end:])
+                           for start, end, literal in string_literals(code_with_strings(line))
+                           for other in kinds.string_family(literal)]
+        else:
+            candidates += substitution_mutants(line, kinds)
+        for kind, mutated in candidates:
+            mutants.append((index, index + 1, [mutated], Mutant(path, index + 1, line, mutated, kind)))
         # Two adjacent statements swapped, within one block.
-        if index + 1 < len(lines):
+        if index + 1 < len(lines) and not (page and not inside_script[index + 1]):
             a, b = code_part(line), code_part(lines[index + 1])
             if (STATEMENT.match(a) and STATEMENT.match(b) and depth_before[index] > 0
                     and depth_before[index] == depth_before[index + 1] and a.strip() != b.strip()):
                 swapped = Mutant(path, index + 1, line.rstrip() + " / " + lines[index + 1].strip(),
-                                 lines[index + 1].rstrip() + " / " + line.strip())
+                                 lines[index + 1].rstrip() + " / " + line.strip(), "swap")
                 mutants.append((index, index + 2, [lines[index + 1], line], swapped))
+    mutants += [m for m in placement_mutants(lines, depth_before, path) if not page or inside_script[m[0]]]
     return lines, mutants
 
 
@@ -183,6 +453,8 @@ class Worker:
 
     def run(self, path, lines, first, last, replacement, timeout):
         """'killed', 'timeout', 'survived' or 'no-compile'."""
+        # A shader is read at run time: only the tests that load it can tell.
+        layers = ("gl", "e2e") if path in SHADERS else ("unit", "gl", "e2e")
         target = self.source / path
         target.write_text("".join(lines[:first] + replacement + lines[last:]))
         try:
@@ -192,7 +464,7 @@ class Worker:
                 if built.returncode != 0:
                     return "no-compile"
                 # The quick layers first: most mutants fall to the rules alone.
-                for label in ("unit", "gl", "e2e"):
+                for label in layers:
                     tests = subprocess.Popen(
                         ["ctest", "--test-dir", str(self.build), "-L", f"^{label}$", "-j", str(self.jobs),
                          "--stop-on-failure", "--timeout", str(timeout)],
@@ -213,6 +485,67 @@ class Worker:
             target.write_text("".join(lines))
 
 
+class WebWorker:
+    """A scratch copy with a site of its own, built by emscripten and tried
+    with the web tests in Chromium."""
+
+    def __init__(self, number, jobs):
+        self.dir = SCRATCH / f"web{number}"
+        self.source = self.dir / "source"
+        self.build = self.dir / "build-web"
+        self.jobs = jobs
+        self.log = self.dir / "last.log"
+
+    def environment(self):
+        env = dict(os.environ, NODE_PATH="/usr/share/nodejs",
+                   EM_CLOSURE_COMPILER=str(ROOT / "web/node_modules/google-closure-compiler-linux/compiler"))
+        return env
+
+    def prepare(self, tracked):
+        if self.source.exists():
+            shutil.rmtree(self.source)
+        for path in tracked:
+            target = self.source / path
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(ROOT / path, target)
+        for modules in ("web/node_modules", "tests/web/node_modules"):
+            if not (ROOT / modules).is_dir():
+                sys.exit(f"{modules} is missing: run ./test.sh --web once first")
+            (self.source / modules).symlink_to(ROOT / modules)
+        self.build.mkdir(parents=True, exist_ok=True)
+        with open(self.dir / "setup.log", "w") as log:
+            subprocess.run(["emcmake", "cmake", "-S", str(self.source), "-B", str(self.build),
+                            "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb",
+                            "-DKESTROVALIM_TESTS=ON"],
+                           stdout=log, stderr=subprocess.STDOUT, check=True, env=self.environment())
+            subprocess.run(["cmake", "--build", str(self.build), "-j", str(self.jobs)],
+                           stdout=log, stderr=subprocess.STDOUT, check=True, env=self.environment())
+
+    def run(self, path, lines, first, last, replacement, timeout):
+        target = self.source / path
+        target.write_text("".join(lines[:first] + replacement + lines[last:]))
+        try:
+            with open(self.log, "w") as log:
+                built = subprocess.run(["cmake", "--build", str(self.build), "-j", str(self.jobs)],
+                                       stdout=log, stderr=subprocess.STDOUT, env=self.environment())
+                if built.returncode != 0:
+                    return "no-compile"
+                env = dict(self.environment(), KESTROVALIM_BROWSER="chromium",
+                           KESTROVALIM_SITE=str(self.build / "site"),
+                           KESTROVALIM_BROKEN_SITES=str(self.build / "sites"))
+                tests = subprocess.Popen(["node", "--test"], cwd=self.source / "tests/web", env=env,
+                                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                try:
+                    returncode = tests.wait(timeout=timeout)
+                except subprocess.TimeoutExpired:
+                    os.killpg(tests.pid, signal.SIGKILL)
+                    tests.wait()
+                    return "timeout"
+                return "killed" if returncode != 0 else "survived"
+        finally:
+            target.write_text("".join(lines))
+
+
 def tracked_files():
     listed = subprocess.run(["git", "ls-files"], cwd=ROOT, capture_output=True, text=True, check=True)
     return [line for line in listed.stdout.splitlines() if (ROOT / line).is_file()]
@@ -223,22 +556,31 @@ def main():
     parser.add_argument("files", nargs="*")
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--timeout", type=int, default=240,
-                        help="seconds for each layer of tests (unit, gl, e2e) to run a mutant")
+                        help="seconds for each layer of tests (unit, gl, e2e, or the web tests) to run a mutant")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
+    parser.add_argument("--only", default=",".join(CLASSES),
+                        help="the classes to make, separated by commas: " + ", ".join(CLASSES))
     options = parser.parse_args()
+    classes = options.only.split(",")
+    for name in classes:
+        if name not in CLASSES:
+            sys.exit(f"'{name}' is not a class of mutants (one of {', '.join(CLASSES)})")
 
     tracked = tracked_files()
     product = [p for p in tracked if p.split("/")[0] in PRODUCT_DIRS and p.endswith((".cpp", ".h"))]
-    files = options.files or product
+    browser = [p for p in tracked if p.startswith("web/") and (p.endswith(".cpp") or p == "web/shell.html")]
+    files = options.files or product + list(SHADERS)
     for path in files:
-        if path not in product:
-            sys.exit(f"{path} is not a product source file (one of {', '.join(PRODUCT_DIRS)})")
+        if path not in product and path not in SHADERS and path not in browser:
+            sys.exit(f"{path} is not a product source file (one of {', '.join(PRODUCT_DIRS)}), "
+                     f"a shader ({', '.join(SHADERS)}) or a file of the browser's ({', '.join(browser)})")
 
+    kinds = Kinds(product)
     work = []
     for path in files:
-        lines, mutants = file_mutants(path)
+        lines, mutants = file_mutants(path, kinds)
         work += [(path, lines, first, last, replacement, mutant)
-                 for first, last, replacement, mutant in mutants]
+                 for first, last, replacement, mutant in mutants if mutant.kind in classes]
     if options.list:
         for *_, mutant in work:
             print(mutant.describe())
@@ -246,15 +588,32 @@ def main():
         return 0
 
     cores = os.cpu_count() or 2
-    workers = [Worker(n, max(1, cores // options.workers)) for n in range(min(options.workers, len(work)))]
-    print(f"{len(work)} mutants of {len(files)} files, on {len(workers)} scratch copies in {SCRATCH}/",
-          flush=True)
-    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(lambda w: w.prepare(tracked), workers))
+    web_work = [item for item in work if item[0] in browser]
+    desktop_work = [item for item in work if item[0] not in browser]
+    count = min(options.workers, len(work))
+    pools = []
+    if desktop_work:
+        pools.append((desktop_work, [Worker(n, max(1, cores // count)) for n in range(count)]))
+    if web_work:
+        pools.append((web_work, [WebWorker(n, max(1, cores // count)) for n in range(count)]))
+    print(f"{len(work)} mutants of {len(files)} files, on {sum(len(w) for _, w in pools)} scratch copies in "
+          f"{SCRATCH}/", flush=True)
+    results = []
+    for items, workers in pools:
+        with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+            list(pool.map(lambda w: w.prepare(tracked), workers))
+        results += run_all(items, workers, options.timeout)
 
+    compiled = [r for r in results if r != "no-compile"]
+    killed = sum(1 for r in compiled if r in ("killed", "timeout"))
+    print(f"mutants: {killed} killed of {len(compiled)} ({len(results) - len(compiled)} did not compile)")
+    return 0
+
+
+def run_all(work, workers, timeout):
+    """Each mutant on the first free worker; survivors printed as they come."""
     free = list(workers)
     lock = threading.Condition()
-    outcomes = {}
 
     def run_one(item):
         path, lines, first, last, replacement, mutant = item
@@ -262,13 +621,12 @@ def main():
             lock.wait_for(lambda: free)
             worker = free.pop()
         try:
-            outcome = worker.run(path, lines, first, last, replacement, options.timeout)
+            outcome = worker.run(path, lines, first, last, replacement, timeout)
         finally:
             with lock:
                 free.append(worker)
                 lock.notify()
         with lock:
-            outcomes[id(mutant)] = outcome
             if outcome == "survived":
                 print(mutant.describe(), flush=True)
             elif outcome == "timeout":
@@ -276,12 +634,7 @@ def main():
         return outcome
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        results = list(pool.map(run_one, work))
-
-    compiled = [r for r in results if r != "no-compile"]
-    killed = sum(1 for r in compiled if r in ("killed", "timeout"))
-    print(f"mutants: {killed} killed of {len(compiled)} ({len(results) - len(compiled)} did not compile)")
-    return 0
+        return list(pool.map(run_one, work))
 
 
 if __name__ == "__main__":

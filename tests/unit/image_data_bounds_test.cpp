@@ -186,6 +186,20 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
         {"a vertical factor of 4, data short", jpeg(frame(0xc0, 64, 64, {{1, 0x14}}) + scan("\x01", 0, 63, 0, bytesOf(7))),
          false},
         {"sampling factors of 5, which the decoder refuses itself", jpeg(frame(0xc0, 64, 64, {{1, 0x15}})), true},
+        // 64 x 64 of four components, the fourth sampled twice across: MCUs
+        // of 16 x 8 pixels, 32 of them, each of 1 + 1 + 1 + 2 blocks: 160
+        // blocks, 20 bytes.
+        {"four components, the fourth twice as wide, 20 bytes",
+         jpeg(frame(0xc0, 64, 64, {{1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x21}}) +
+              scan("\x01\x02\x03\x04", 0, 63, 0, bytesOf(20))),
+         true},
+        {"four components, the fourth twice as wide, 19 bytes",
+         jpeg(frame(0xc0, 64, 64, {{1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x21}}) +
+              scan("\x01\x02\x03\x04", 0, 63, 0, bytesOf(19))),
+         false},
+        // A column of pixels past a whole block is a block more: 65 x 8 is 9.
+        {"65 columns, 2 bytes for 9 blocks", jpeg(frame(0xc0, 65, 8, grey) + scan("\x01", 0, 63, 0, bytesOf(2))), true},
+        {"65 columns, 1 byte for 9 blocks", jpeg(frame(0xc0, 65, 8, grey) + scan("\x01", 0, 63, 0, bytesOf(1))), false},
         // 40 x 40 in 4:2:0, a component a scan: Y alone is 5 x 5 blocks, not
         // 3 x 3 MCUs of 4; each chroma component 3 x 3.
         {"one component a scan counts its own blocks, not MCUs",
@@ -207,6 +221,22 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
     for (const auto& c : cases) {
         EXPECT_EQ(covers(c.file), c.covers) << c.what;
     }
+}
+
+TEST(JpegDataBound, EveryRestartMarkerAndTheTemporaryOneArePassedOverAndNotCounted)
+{
+    // 64 x 64 grey, 64 blocks: 8 bytes of data, with a marker of no length
+    // among them; then the end of the image.
+    for (const int marker : {0xd0, 0xd1, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0x01}) {
+        SCOPED_TRACE(marker);
+        const std::string standalone = std::string("\xff") + static_cast<char>(marker);
+        EXPECT_TRUE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4) + standalone + bytesOf(4)))));
+        EXPECT_FALSE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4) + standalone + bytesOf(3)))));
+    }
+    // The marker after them is one with a length: the data ends there.
+    EXPECT_FALSE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4)) + segment(0xfe, "") +
+                             bytesOf(4))))
+        << "a comment segment ends the data";
 }
 
 TEST(JpegDataBound, RealFilesLoadAndTheirCutDownSizeUpCopiesAreRefused)

@@ -133,6 +133,16 @@ TEST(JpegHuffmanCheck, ScansMayOnlyUseTablesDefinedBeforeThem)
              std::string("\xff\xda\x00\x0e\x04\x01\x00\x02\x00\x03\x00\x04\x11\x00\x3f\x00\x12\x34", 18),
          false},
         {"a table of class 2", frameHeader(0xc0) + emptyTable(0x20) + dc + ac + scan(0, 63, 0), false},
+        // The high nibble of a scan's selectors is its DC table, the low one
+        // its AC table.
+        {"DC table 1 and AC table 0 defined, selected so",
+         frameHeader(0xc0) + emptyTable(0x01) + ac + std::string("\xff\xda\x00\x08\x01\x01\x10\x00\x3f\x00\x12\x34", 12),
+         true},
+        {"DC table 1 and AC table 0 defined, selected the other way",
+         frameHeader(0xc0) + emptyTable(0x01) + ac + std::string("\xff\xda\x00\x08\x01\x01\x01\x00\x3f\x00\x12\x34", 12),
+         false},
+        {"a progressive AC scan of table 4", frameHeader(0xc2) + ac +
+             std::string("\xff\xda\x00\x08\x01\x01\x04\x01\x05\x00\x12\x34", 12), false},
         {"a table numbered 4", frameHeader(0xc0) + emptyTable(0x04) + dc + ac + scan(0, 63, 0), false},
     };
     for (const auto& c : cases) {

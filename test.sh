@@ -8,7 +8,7 @@ source scripts/common.sh
 usage() {
     cat <<'USAGE'
 Usage: ./test.sh [STAGE] [--driver llvmpipe | softpipe]
-       ./test.sh --mutation [--workers N] [--timeout S] [--list] [FILE...]
+       ./test.sh --mutation [--workers N] [--timeout S] [--list] [--only CLASSES] [FILE...]
   (no stage)    the whole suite, built in build/
 Stages, one at a time:
   --sanitize    the whole suite under AddressSanitizer and UBSan, in build-sanitize/
@@ -22,16 +22,21 @@ Stages, one at a time:
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
-  --mutation    the mutation check: generic faults put into each product file
-                named (FILE...; all when none is), each built in a scratch copy
-                under build-mutation/ and run against the suite; prints the
-                mutants no test caught, then 'mutants: K killed of N'
+  --mutation    the mutation check: faults put into each file named (FILE...:
+                product files, the shaders, or the browser's web/*.cpp and
+                web/shell.html; every product file and both shaders when none
+                is), each built in a scratch copy under build-mutation/ and run
+                against the suite (the browser's against the web tests); prints
+                the mutants no test caught, then 'mutants: K killed of N'
 Options:
   --driver D    Mesa's llvmpipe (the default) or softpipe (exactly GL 3.3, slow)
   --workers N   with --mutation: scratch copies built and tested at once
                 (default: half the cores)
   --timeout S   with --mutation: seconds each test layer may take a mutant
   --list        with --mutation: list the mutants and stop
+  --only CLASSES  with --mutation: only these classes, separated by commas:
+                operator, number, condition, return, deletion, swap,
+                substitution, swizzle, placement
   -h, --help    this text
 Options may come in any order. Installs the packages it needs (only those
 missing). Install, build and test output goes to a log in the build folder;
@@ -69,6 +74,13 @@ while [ "$#" -gt 0 ]; do
             shift 2
             ;;
         --list) mutationOptions+=("$1"); shift ;;
+        --only)
+            case "${2:-}" in
+                '' | -*) refuse "--only takes classes of mutants, separated by commas." ;;
+            esac
+            mutationOptions+=("$1" "$2")
+            shift 2
+            ;;
         -*) refuse "Unknown option '$1'." ;;
         *) mutationFiles+=("$1"); shift ;;
     esac

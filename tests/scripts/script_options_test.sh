@@ -39,6 +39,8 @@ cases=$(cat <<'CASES'
 ./test.sh|--workers 4|2|--workers belongs to --mutation.
 ./test.sh|--mutation --workers four|2|--workers takes a whole number.
 ./test.sh|math/vec3.cpp|2|Files to mutate ('math/vec3.cpp') belong to --mutation.
+./test.sh|--only swap|2|--only belongs to --mutation.
+./test.sh|--mutation --only|2|--only takes classes of mutants, separated by commas.
 bench/run_bench.sh|--help|0|Usage: bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind] [--hostile]
 bench/run_bench.sh|--hostile --help|0|Usage: bench/run_bench.sh [--rounds N] [--seconds S] [--no-callgrind] [--hostile]
 bench/run_bench.sh|--bogus|2|Unknown option '--bogus'.

@@ -31,20 +31,21 @@ DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, i
     unsigned height = 0;
     const JpegLayout jpeg = readJpegLayout(bytes, size);
     if (jpeg.isJpeg) {
-        if (!jpeg.frameSeen || !jpegDecodable(jpeg)) {
+        if (!jpegDecodable(jpeg)) {
             return DecodedImage{};
         }
         width = jpeg.width;
         height = jpeg.height;
     } else {
         const PngLayout png = readPngLayout(bytes, size);
-        if (!png.headerSeen) {
-            return DecodedImage{}; // neither JPEG nor PNG, or a PNG the decoder refuses itself
+        if (!png.isPng) {
+            return DecodedImage{}; // neither JPEG nor PNG
         }
         format = ImageFormat::png;
         width = png.width;
         height = png.height;
     }
+    // A JPEG without a frame and a PNG without a header have a size of 0.
     const unsigned longest = maxSide > 0 ? static_cast<unsigned>(maxSide) : 0;
     if (width < 1 || height < 1 || width > longest || height > longest) {
         return DecodedImage{};

@@ -281,7 +281,6 @@ JpegLayout readJpegLayout(const unsigned char* bytes, std::size_t size)
             framesTaken = countScan(layout, frame, covered, bytes, size, segment, dataBytes);
         }
     }
-    layout.frameSeen = frame.seen;
     layout.width = static_cast<unsigned>(frame.width);
     layout.height = static_cast<unsigned>(frame.height);
     if (!frame.seen || !framesTaken) {

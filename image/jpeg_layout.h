@@ -7,8 +7,8 @@
 struct JpegLayout {
     // The file starts, after any fill bytes, with the start-of-image marker.
     bool isJpeg = false;
-    // A baseline, extended or progressive frame header, and its size.
-    bool frameSeen = false;
+    // The size of its first baseline, extended or progressive frame; 0 x 0
+    // without one.
     unsigned width = 0;
     unsigned height = 0;
     // Two faults of the decoder that a crafted file reaches are ruled out:

@@ -6,7 +6,7 @@
 // first (or second, after an iPhone's CgBI chunk).
 struct PngLayout {
     bool isPng = false;     // the file starts with the PNG signature
-    bool headerSeen = false;
+    bool headerSeen = false; // and its size; 0 x 0 without one
     unsigned width = 0;
     unsigned height = 0;
 };

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <glad/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "support/scratch_files.h"
@@ -22,6 +25,51 @@ int countLines(const std::string& text)
     int lines = 0;
     for (char c : text) lines += c == '\n' ? 1 : 0;
     return lines;
+}
+
+// What the GL on this display says its version is, asked by the test
+// itself for a 3.3 core context.
+std::string driversVersion(const std::string& display)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    std::string version = "(GLFW did not start)";
+    if (glfwInit()) {
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        GLFWwindow* window = glfwCreateWindow(64, 64, "version", nullptr, nullptr);
+        version = "(no 3.3 core context)";
+        if (window != nullptr) {
+            glfwMakeContextCurrent(window);
+            if (gladLoadGL(glfwGetProcAddress) != 0) {
+                version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            }
+            glfwDestroyWindow(window);
+        }
+        glfwTerminate();
+    }
+    unsetenv("DISPLAY");
+    return version;
+}
+
+// The viewer run under apitrace until Escape, and its calls as apitrace
+// dumps them, a line each.
+std::vector<std::string> tracedCalls(ViewerSession& session)
+{
+    ViewerProgram traced = nativeViewerProgram();
+    traced.command.insert(traced.command.begin(), {"apitrace", "trace", "--output=viewer.trace"});
+    setViewerProgram(traced);
+    session = startViewerSession();
+    setViewerProgram(nativeViewerProgram());
+    tapKey(session, "Escape");
+    EXPECT_EQ(waitForExit(session), 0);
+    const std::string dump = session.dir + "/viewer.dump";
+    EXPECT_EQ(std::system(("apitrace dump --color=never " + session.dir + "/viewer.trace > " + dump).c_str()), 0);
+    std::istringstream text(readFile(dump));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(text, line);) calls.push_back(line);
+    return calls;
 }
 
 } // namespace
@@ -76,23 +124,12 @@ TEST_F(Viewer, AMissingShaderIsReportedOnceAndTheLoopStillClears)
 // frame, in order.
 TEST_F(Viewer, StartUpAsksForA33CoreContextAndSetsItsStateOnceInOrder)
 {
-    ViewerProgram traced = nativeViewerProgram();
-    traced.command.insert(traced.command.begin(), {"apitrace", "trace", "--output=viewer.trace"});
-    setViewerProgram(traced);
-    session = startViewerSession();
-    setViewerProgram(nativeViewerProgram());
-    tapKey(session, "Escape");
-    ASSERT_EQ(waitForExit(session), 0);
-    const std::string dump = session.dir + "/viewer.dump";
-    ASSERT_EQ(std::system(("apitrace dump --color=never " + session.dir + "/viewer.trace > " + dump).c_str()), 0);
-
-    std::istringstream lines(readFile(dump));
-    std::string line, context;
+    std::string context;
     std::vector<std::string> state;
     int enables = 0;
     bool inFrames = false;
     const std::regex numbering("^[0-9]+ | = [0-9]+$|program = [0-9]+, |location = [0-9]+, ");
-    while (std::getline(lines, line)) {
+    for (std::string line : tracedCalls(session)) {
         if (line.find("glXCreateContextAttribsARB(") != std::string::npos) {
             const size_t from = line.find("attrib_list = ");
             context = line.substr(from, line.find('}', from) + 1 - from);
@@ -118,6 +155,32 @@ TEST_F(Viewer, StartUpAsksForA33CoreContextAndSetsItsStateOnceInOrder)
     };
     EXPECT_EQ(state, expected);
     EXPECT_EQ(enables, 1) << "the depth test is the only capability ever enabled";
+}
+
+TEST_F(Viewer, TheVersionLineIsTheDriversVersionAndTheEndDeletesEachMeshObjectThenTheContext)
+{
+    const std::vector<std::string> calls = tracedCalls(session);
+    // The line is the driver's answer to GL_VERSION, not to another name.
+    EXPECT_EQ(viewerOutput(session), driversVersion(session.server.display) + "\n");
+    size_t lastSwap = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].find("glXSwapBuffers(") != std::string::npos) lastSwap = i;
+    }
+    // After the last frame: each mesh object deleted with a call of its own,
+    // the quad's vertex array and four buffers, then the cube's vertex array
+    // and two buffers; no other GL call; then GLFW's end of the context.
+    std::vector<std::string> after;
+    const std::regex glCall("^[0-9]+ (gl[A-Z]\\w*)\\((n = 1, )?.*");
+    for (size_t i = lastSwap + 1; i < calls.size(); ++i) {
+        std::smatch match;
+        if (std::regex_match(calls[i], match, glCall)) after.push_back(std::string(match[1]) + (match[2].matched ? "(1)" : ""));
+    }
+    const std::vector<std::string> expected = {"glDeleteVertexArrays(1)", "glDeleteBuffers(1)", "glDeleteBuffers(1)",
+                                               "glDeleteBuffers(1)",      "glDeleteBuffers(1)", "glDeleteVertexArrays(1)",
+                                               "glDeleteBuffers(1)",      "glDeleteBuffers(1)",
+                                               "glXMakeCurrent",          "glXDestroyWindow",
+                                               "glXDestroyContext"};
+    EXPECT_EQ(after, expected);
 }
 
 TEST(ViewerWithoutDisplay, EndsWithStatus255AndPrintsNothing)

@@ -366,6 +366,30 @@ def shader_names(lines):
     return {name: names for names in groups.values() if len(names) > 1 for name in names}
 
 
+FOREIGN = ("__APPLE__", "_WIN32", "__EMSCRIPTEN__")
+
+
+def foreign_lines(lines, path):
+    """The lines this platform's build leaves out: those under an #if of
+    another platform (Apple, Windows, or the browser outside web/). No test
+    here builds them, so their mutants would all survive."""
+    foreign = tuple(f for f in FOREIGN if not (path.startswith("web/") and f == "__EMSCRIPTEN__"))
+    skipped, stack = set(), []  # each open #if: (left out now, left out after #else)
+    for index, line in enumerate(lines):
+        directive = line.strip()
+        if directive.startswith("#if"):
+            names_foreign = any(f in directive for f in foreign)
+            negated = directive.startswith("#ifndef") or "!defined" in directive
+            stack.append((names_foreign and not negated, names_foreign and negated))
+        elif directive.startswith(("#else", "#elif")) and stack:
+            stack[-1] = (stack[-1][1], stack[-1][1])
+        elif directive.startswith("#endif") and stack:
+            stack.pop()
+        elif any(now for now, _ in stack):
+            skipped.add(index)
+    return skipped
+
+
 def depths(lines):
     depth_before, depth = [], 0
     for line in lines:
@@ -397,9 +421,10 @@ def file_mutants(path, kinds):
                 within = False
             inside_script[index] = within
     depth_before = depths(lines)
+    left_out = foreign_lines(lines, path)
     mutants = []
     for index, line in enumerate(lines):
-        if page and not inside_script[index]:
+        if (page and not inside_script[index]) or index in left_out:
             continue
         candidates = line_mutants(line, index, JS_SWAPS if page else None)
         if shader:
@@ -422,7 +447,8 @@ def file_mutants(path, kinds):
                 swapped = Mutant(path, index + 1, line.rstrip() + " / " + lines[index + 1].strip(),
                                  lines[index + 1].rstrip() + " / " + line.strip(), "swap")
                 mutants.append((index, index + 2, [lines[index + 1], line], swapped))
-    mutants += [m for m in placement_mutants(lines, depth_before, path) if not page or inside_script[m[0]]]
+    mutants += [m for m in placement_mutants(lines, depth_before, path)
+                if (not page or inside_script[m[0]]) and m[0] not in left_out]
     return lines, mutants
 
 

@@ -130,6 +130,14 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
         // 32 x 32 in 4:2:0, interleaved: 4 MCUs of 4 + 1 + 1 blocks = 24 blocks, 3 bytes.
         {"interleaved, 3 bytes for 24 blocks",
          jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(3))), true},
+        // 32 x 16 in 4:2:0: MCUs of 16 x 16, two across and one down, of 6
+        // blocks each.
+        {"interleaved, 32 x 16, 2 bytes for 12 blocks",
+         jpeg(frame(0xc0, 32, 16, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(2))), true},
+        {"interleaved, 32 x 16, 1 byte for 12 blocks",
+         jpeg(frame(0xc0, 32, 16, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(1))), false},
+        {"interleaved, 16 x 32, 1 byte for 12 blocks",
+         jpeg(frame(0xc0, 16, 32, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(1))), false},
         {"interleaved, 2 bytes for 24 blocks",
          jpeg(frame(0xc0, 32, 32, yCbCr420) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(2))), false},
         // Alone, Y has 16 blocks and each chroma component 4.

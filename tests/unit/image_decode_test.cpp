@@ -74,6 +74,24 @@ TEST(JpegHuffmanCheck, TablesOfMoreThan256SymbolsAreRefusedWhereverTheDecoderWou
     }
     const std::string fits = soi + huffmanSegment(256, 2 + 17 + 256) + std::string(256, '\x01');
     EXPECT_TRUE(tablesSound(fits)) << "exactly 256 fits";
+    // The project's own image with one table more, for a DC table it does not
+    // use, of 255 codes of 8 bits and some of 9: loaded while it holds 256
+    // symbols, refused at 257.
+    const std::string image = readFile(repo + "/resources/image_icon1.jpg");
+    const auto withTable = [&](unsigned nineBitCodes) {
+        const unsigned total = 255 + nineBitCodes;
+        std::string table = "\xff\xc4";
+        table += static_cast<char>((2 + 17 + total) >> 8);
+        table += static_cast<char>((2 + 17 + total) & 0xff);
+        table += '\x03'; // DC table 3
+        for (unsigned bits = 1; bits <= 16; ++bits) {
+            table += static_cast<char>(bits == 8 ? 255 : bits == 9 ? nineBitCodes : 0);
+        }
+        table += std::string(total, '\x01');
+        return image.substr(0, 2) + table + image.substr(2);
+    };
+    EXPECT_TRUE(decodes(withTable(1), 3));
+    EXPECT_FALSE(decodes(withTable(2), 3));
 }
 
 namespace {

@@ -19,3 +19,5 @@ add_broken_site(no_fragment_shader ${vertexShader} ${images})
 add_broken_site(fragment_shader_does_not_compile ${vertexShader}
                 "${KESTROVALIM_ES_SHADER_DIR}/does_not_compile.fs@Kestrovalim_Camera_shader.fs" ${images})
 add_broken_site(no_images ${vertexShader} ${fragmentShader})
+add_broken_site(vertex_shader_is_a_folder "${PROJECT_SOURCE_DIR}/tests/web/fixtures/not_a_file@Kestrovalim_Camera_shader.vs"
+                ${fragmentShader} ${images})

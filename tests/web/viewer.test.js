@@ -333,14 +333,18 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
 
 test('each site file left out is named on the page, which says the site is incomplete', async () => {
   for (const missing of ['index.js', 'index.wasm']) {
+    // Closed whatever the checks find, so that a failure cannot keep node running.
     const broken = await serveSite({ omit: [missing] });
     const page = await newPage(browser);
-    await page.goto(broken.url + 'index.html');
-    const said = () => text(page, '#notice');
-    assert.ok(await waitUntil(async () => (await said()).includes('incomplete'), 20), `${missing}: ${await said()}`);
-    assert.ok((await said()).includes(missing), `${missing} named: ${await said()}`);
-    await page.close();
-    broken.close();
+    try {
+      await page.goto(broken.url + 'index.html');
+      const said = () => text(page, '#notice');
+      assert.ok(await waitUntil(async () => (await said()).includes('incomplete'), 20), `${missing}: ${await said()}`);
+      assert.ok((await said()).includes(missing), `${missing} named: ${await said()}`);
+    } finally {
+      await page.close();
+      broken.close();
+    }
   }
 });
 
@@ -402,17 +406,24 @@ test('each failure of the data shows the desktop\'s lines, and the viewer runs o
     ['no_fragment_shader', `^${version}${readFailure}${compileReport('VERTEX')}${compileReport('FRAGMENT')}${linkReport}$`],
     ['fragment_shader_does_not_compile', `^${version}${compileReport('FRAGMENT')}${linkReport}$`],
     ['no_images', `^${version}Failed to load texture 1\\nFailed to load texture 2\\n$`],
+    // A folder in a shader file's place is not a file the viewer reads.
+    ['vertex_shader_is_a_folder', `^${version}ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: ` +
+      `Kestrovalim_Camera_shader\\.vs: not a regular file: iostream error\\n` +
+      `${compileReport('VERTEX')}${compileReport('FRAGMENT')}${linkReport}$`],
   ];
   for (const [name, lines] of cases) {
     const broken = await serveSite({ dir: path.join(brokenSitesDir, name) });
     const page = await newPage(browser);
-    await page.goto(broken.url + 'index.html');
-    // The viewer runs on: it clears to the clear colour frame after frame.
-    assert.ok(await waitForScreen(page, (s) => cornersClear(s)), `${name}: the frames go on`);
-    assert.ok(await waitUntil(async () => new RegExp(lines).test(await output(page)), 20),
-      `${name}:\n${await output(page)}`);
-    assert.strictEqual(await text(page, '#notice').then((t) => /stopped on an error/.test(t)), false, name);
-    await page.close();
-    broken.close();
+    try {
+      await page.goto(broken.url + 'index.html');
+      // The viewer runs on: it clears to the clear colour frame after frame.
+      assert.ok(await waitForScreen(page, (s) => cornersClear(s)), `${name}: the frames go on`);
+      assert.ok(await waitUntil(async () => new RegExp(lines).test(await output(page)), 20),
+        `${name}:\n${await output(page)}`);
+      assert.strictEqual(await text(page, '#notice').then((t) => /stopped on an error/.test(t)), false, name);
+    } finally {
+      await page.close();
+      broken.close();
+    }
   }
 });

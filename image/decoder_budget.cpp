@@ -1,5 +1,6 @@
 #include "image/decoder_budget.h"
 
+#include <algorithm>
 #include <limits>
 
 std::size_t decoderBudgetBytes(ImageFormat format, unsigned width, unsigned height, int channels,
@@ -13,14 +14,11 @@ std::size_t decoderBudgetBytes(ImageFormat format, unsigned width, unsigned heig
     }
     const Bytes w = width;
     const Bytes h = height;
-    Bytes honest = 0;
-    if (format == ImageFormat::png) {
-        honest = 2 * static_cast<Bytes>(fileBytes) + 2 * h * (4 * w + 1) + 6 * w * h;
-    } else {
-        const Bytes paddedWidth = (w + 31) / 32 * 32;
-        const Bytes paddedHeight = (h + 31) / 32 * 32;
-        honest = 12 * paddedWidth * paddedHeight + static_cast<Bytes>(channels > 0 ? channels : 0) * w * h;
-    }
+    const Bytes paddedWidth = (w + 31) / 32 * 32;
+    const Bytes paddedHeight = (h + 31) / 32 * 32;
+    const Bytes honest = format == ImageFormat::png
+                             ? 2 * static_cast<Bytes>(fileBytes) + 2 * h * (4 * w + 1) + 6 * w * h
+                             : 12 * paddedWidth * paddedHeight + static_cast<Bytes>(std::max(channels, 0)) * w * h;
     const Bytes budget = honest + honest / 4 + (Bytes{1} << 20);
     return static_cast<std::size_t>(budget < largest ? budget : largest);
 }

@@ -452,80 +452,35 @@ def file_mutants(path, kinds):
     return lines, mutants
 
 
+def waited(process, timeout):
+    """The process's status, or None when it ran past timeout seconds and
+    was killed with every process it started."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        return None
+
+
 class Worker:
-    """A scratch copy of the tracked files with a build tree of its own."""
-
-    def __init__(self, number, jobs):
-        self.dir = SCRATCH / f"worker{number}"
-        self.source = self.dir / "source"
-        self.build = self.dir / "build"
-        self.jobs = jobs
-        self.log = self.dir / "last.log"
-
-    def prepare(self, tracked):
-        if self.source.exists():
-            shutil.rmtree(self.source)
-        for path in tracked:
-            target = self.source / path
-            target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(ROOT / path, target)
-        self.build.mkdir(parents=True, exist_ok=True)
-        with open(self.dir / "setup.log", "w") as log:
-            subprocess.run(["cmake", "-S", str(self.source), "-B", str(self.build),
-                            "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKESTROVALIM_TESTS=ON"],
-                           stdout=log, stderr=subprocess.STDOUT, check=True)
-            subprocess.run(["cmake", "--build", str(self.build), "-j", str(self.jobs)],
-                           stdout=log, stderr=subprocess.STDOUT, check=True)
-
-    def run(self, path, lines, first, last, replacement, timeout):
-        """'killed', 'timeout', 'survived' or 'no-compile'."""
-        # A shader is read at run time: only the tests that load it can tell.
-        layers = ("gl", "e2e") if path in SHADERS else ("unit", "gl", "e2e")
-        target = self.source / path
-        target.write_text("".join(lines[:first] + replacement + lines[last:]))
-        try:
-            with open(self.log, "w") as log:
-                built = subprocess.run(["cmake", "--build", str(self.build), "-j", str(self.jobs)],
-                                       stdout=log, stderr=subprocess.STDOUT)
-                if built.returncode != 0:
-                    return "no-compile"
-                # The quick layers first: most mutants fall to the rules alone.
-                for label in layers:
-                    tests = subprocess.Popen(
-                        ["ctest", "--test-dir", str(self.build), "-L", f"^{label}$", "-j", str(self.jobs),
-                         "--stop-on-failure", "--timeout", str(timeout)],
-                        stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-                    # The tests' own time limits are CTest's properties; this
-                    # one holds for the whole layer, so a hang ends here.
-                    try:
-                        returncode = tests.wait(timeout=timeout)
-                    except subprocess.TimeoutExpired:
-                        os.killpg(tests.pid, signal.SIGKILL)
-                        tests.wait()
-                        return "timeout"
-                    if returncode != 0:
-                        text = self.log.read_text(errors="replace")
-                        return "timeout" if "***Timeout" in text else "killed"
-                return "survived"
-        finally:
-            target.write_text("".join(lines))
-
-
-class WebWorker:
-    """A scratch copy with a site of its own, built by emscripten and tried
+    """A scratch copy of the tracked files with a build tree of its own: the
+    desktop's, tried with CTest, or (web) a site built by emscripten, tried
     with the web tests in Chromium."""
 
-    def __init__(self, number, jobs):
-        self.dir = SCRATCH / f"web{number}"
+    def __init__(self, number, jobs, web=False):
+        self.web = web
+        self.dir = SCRATCH / (f"web{number}" if web else f"worker{number}")
         self.source = self.dir / "source"
-        self.build = self.dir / "build-web"
+        self.build = self.dir / ("build-web" if web else "build")
         self.jobs = jobs
         self.log = self.dir / "last.log"
 
     def environment(self):
-        env = dict(os.environ, NODE_PATH="/usr/share/nodejs",
-                   EM_CLOSURE_COMPILER=str(ROOT / "web/node_modules/google-closure-compiler-linux/compiler"))
-        return env
+        if not self.web:
+            return dict(os.environ)
+        return dict(os.environ, NODE_PATH="/usr/share/nodejs",
+                    EM_CLOSURE_COMPILER=str(ROOT / "web/node_modules/google-closure-compiler-linux/compiler"))
 
     def prepare(self, tracked):
         if self.source.exists():
@@ -534,20 +489,23 @@ class WebWorker:
             target = self.source / path
             target.parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(ROOT / path, target)
-        for modules in ("web/node_modules", "tests/web/node_modules"):
-            if not (ROOT / modules).is_dir():
-                sys.exit(f"{modules} is missing: run ./test.sh --web once first")
-            (self.source / modules).symlink_to(ROOT / modules)
+        configure = ["cmake", "-S", str(self.source), "-B", str(self.build), "-DKESTROVALIM_TESTS=ON"]
+        if self.web:
+            for modules in ("web/node_modules", "tests/web/node_modules"):
+                if not (ROOT / modules).is_dir():
+                    sys.exit(f"{modules} is missing: run ./test.sh --web once first")
+                (self.source / modules).symlink_to(ROOT / modules)
+            configure = ["emcmake"] + configure + ["-DCMAKE_BUILD_TYPE=MinSizeRel",
+                                                   "-DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb"]
+        else:
+            configure.append("-DCMAKE_BUILD_TYPE=RelWithDebInfo")
         self.build.mkdir(parents=True, exist_ok=True)
         with open(self.dir / "setup.log", "w") as log:
-            subprocess.run(["emcmake", "cmake", "-S", str(self.source), "-B", str(self.build),
-                            "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb",
-                            "-DKESTROVALIM_TESTS=ON"],
-                           stdout=log, stderr=subprocess.STDOUT, check=True, env=self.environment())
-            subprocess.run(["cmake", "--build", str(self.build), "-j", str(self.jobs)],
-                           stdout=log, stderr=subprocess.STDOUT, check=True, env=self.environment())
+            for command in (configure, ["cmake", "--build", str(self.build), "-j", str(self.jobs)]):
+                subprocess.run(command, stdout=log, stderr=subprocess.STDOUT, check=True, env=self.environment())
 
     def run(self, path, lines, first, last, replacement, timeout):
+        """'killed', 'timeout', 'survived' or 'no-compile'."""
         target = self.source / path
         target.write_text("".join(lines[:first] + replacement + lines[last:]))
         try:
@@ -556,20 +514,35 @@ class WebWorker:
                                        stdout=log, stderr=subprocess.STDOUT, env=self.environment())
                 if built.returncode != 0:
                     return "no-compile"
-                env = dict(self.environment(), KESTROVALIM_BROWSER="chromium",
-                           KESTROVALIM_SITE=str(self.build / "site"),
-                           KESTROVALIM_BROKEN_SITES=str(self.build / "sites"))
-                tests = subprocess.Popen(["node", "--test"], cwd=self.source / "tests/web", env=env,
-                                         stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-                try:
-                    returncode = tests.wait(timeout=timeout)
-                except subprocess.TimeoutExpired:
-                    os.killpg(tests.pid, signal.SIGKILL)
-                    tests.wait()
-                    return "timeout"
-                return "killed" if returncode != 0 else "survived"
+                return self.web_tests(log, timeout) if self.web else self.suite(path, log, timeout)
         finally:
             target.write_text("".join(lines))
+
+    def suite(self, path, log, timeout):
+        # The quick layers first: most mutants fall to the rules alone. A
+        # shader is read at run time: only the tests that load it can tell.
+        for label in ("gl", "e2e") if path in SHADERS else ("unit", "gl", "e2e"):
+            tests = subprocess.Popen(
+                ["ctest", "--test-dir", str(self.build), "-L", f"^{label}$", "-j", str(self.jobs),
+                 "--stop-on-failure", "--timeout", str(timeout)],
+                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            # The tests' own time limits are CTest's properties; this one
+            # holds for the whole layer, so a hang ends here.
+            returncode = waited(tests, timeout)
+            if returncode is None:
+                return "timeout"
+            if returncode != 0:
+                text = self.log.read_text(errors="replace")
+                return "timeout" if "***Timeout" in text else "killed"
+        return "survived"
+
+    def web_tests(self, log, timeout):
+        env = dict(self.environment(), KESTROVALIM_BROWSER="chromium",
+                   KESTROVALIM_SITE=str(self.build / "site"), KESTROVALIM_BROKEN_SITES=str(self.build / "sites"))
+        tests = subprocess.Popen(["node", "--test"], cwd=self.source / "tests/web", env=env,
+                                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        returncode = waited(tests, timeout)
+        return "timeout" if returncode is None else "killed" if returncode != 0 else "survived"
 
 
 def tracked_files():
@@ -621,7 +594,7 @@ def main():
     if desktop_work:
         pools.append((desktop_work, [Worker(n, max(1, cores // count)) for n in range(count)]))
     if web_work:
-        pools.append((web_work, [WebWorker(n, max(1, cores // count)) for n in range(count)]))
+        pools.append((web_work, [Worker(n, max(1, cores // count), web=True) for n in range(count)]))
     print(f"{len(work)} mutants of {len(files)} files, on {sum(len(w) for _, w in pools)} scratch copies in "
           f"{SCRATCH}/", flush=True)
     results = []

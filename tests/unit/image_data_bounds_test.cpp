@@ -412,6 +412,16 @@ TEST(DecoderBudget, IsTheCostliestHonestFileOfTheFormatAQuarterMoreAndAMebibyte)
         {ImageFormat::jpeg, 1, 1, 3, 100, 1063939},
         // 12 x 128 x 64 + 4 x 100 x 50 = 118304; + 29576 + 1048576. No file term.
         {ImageFormat::jpeg, 100, 50, 4, 5000000, 1196456},
+        // Sides of whole units of 32: 12 x 64 x 64 = 49152, and 3, 1 or no
+        // bytes a pixel of decoded image.
+        {ImageFormat::jpeg, 64, 64, 3, 0, 1125376},
+        {ImageFormat::jpeg, 64, 64, 1, 0, 1115136},
+        {ImageFormat::jpeg, 64, 64, 0, 0, 1110016},
+        // The longest side the decoder takes, 2^24: 2 x 1 x (4 x 2^24 + 1) +
+        // 6 x 2^24 = 234881026, and a quarter (rounded down).
+        {ImageFormat::png, 1u << 24, 1, 4, 0, 294649858},
+        // 2 x 2^24 x 5 + 6 x 2^24 = 268435456.
+        {ImageFormat::png, 1, 1u << 24, 4, 0, 336592896},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decoderBudgetBytes(c.format, c.width, c.height, c.channels, c.fileBytes), c.budget)
@@ -423,7 +433,14 @@ TEST(DecoderBudget, IsTheCostliestHonestFileOfTheFormatAQuarterMoreAndAMebibyte)
 
 TEST(DecoderBudget, AnAllocationPastTheBudgetFailsAndReleasingMakesRoom)
 {
+    // What is held before the budget starts does not count against it.
+    void* before = allocateForDecoder(5000);
+    ASSERT_NE(before, nullptr);
     startDecoderBudget(1000);
+    void* whole = allocateForDecoder(1000);
+    EXPECT_NE(whole, nullptr) << "one block of exactly the budget";
+    EXPECT_EQ(allocateForDecoder(1), nullptr) << "and a byte more";
+    releaseForDecoder(whole);
     void* first = allocateForDecoder(600);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(allocateForDecoder(401), nullptr) << "1001 bytes at once";
@@ -447,6 +464,7 @@ TEST(DecoderBudget, AnAllocationPastTheBudgetFailsAndReleasingMakesRoom)
     EXPECT_EQ(static_cast<unsigned char*>(unlimited)[0], 7) << "the old bytes are kept";
     EXPECT_EQ(static_cast<unsigned char*>(unlimited)[4999], 0) << "and the new ones are zero";
     releaseForDecoder(unlimited);
+    releaseForDecoder(before);
 }
 
 namespace {

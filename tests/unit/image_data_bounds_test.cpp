@@ -457,6 +457,11 @@ TEST(DecoderBudget, AnAllocationPastTheBudgetFailsAndReleasingMakesRoom)
     ASSERT_NE(grown, nullptr) << "300 and 700 at once";
     EXPECT_EQ(reallocateForDecoder(grown, 800), nullptr) << "700 and 800 at once";
     EXPECT_EQ(static_cast<unsigned char*>(grown)[0], 7) << "a block that could not grow is kept";
+    // Releasing what was held before the start takes nothing from the peak.
+    releaseForDecoder(before);
+    void* small = allocateForDecoder(10);
+    EXPECT_NE(small, nullptr);
+    releaseForDecoder(small);
     EXPECT_EQ(decoderPeakBytes(), 1000u);
     endDecoderBudget();
     void* unlimited = reallocateForDecoder(grown, 5000);
@@ -464,7 +469,9 @@ TEST(DecoderBudget, AnAllocationPastTheBudgetFailsAndReleasingMakesRoom)
     EXPECT_EQ(static_cast<unsigned char*>(unlimited)[0], 7) << "the old bytes are kept";
     EXPECT_EQ(static_cast<unsigned char*>(unlimited)[4999], 0) << "and the new ones are zero";
     releaseForDecoder(unlimited);
-    releaseForDecoder(before);
+    startDecoderBudget(1);
+    EXPECT_EQ(decoderPeakBytes(), 0u) << "a new budget starts from nothing held";
+    endDecoderBudget();
 }
 
 namespace {

@@ -273,6 +273,19 @@ TEST(ImageDecode, TheFuzzersFindingsAreRefused)
     }
 }
 
+TEST(ImageDecode, RowsComeTopFirstUntilBottomFirstIsAskedFor)
+{
+    // 1 x 2 RGBA: a red row over a blue one, as the file stores them.
+    const std::string png = writePng(1, 2, 4, {255, 0, 0, 255, 0, 0, 255, 255});
+    for (const bool bottomFirst : {false, true, false}) {
+        setDecodedImagesBottomRowFirst(bottomFirst);
+        const DecodedImage image = decodeCopy(png, 4);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(image.pixels[0], bottomFirst ? 0 : 255) << (bottomFirst ? "bottom row first" : "top row first");
+        EXPECT_EQ(image.pixels[6], bottomFirst ? 0 : 255) << (bottomFirst ? "bottom row first" : "top row first");
+    }
+}
+
 TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
 {
     const std::string small = writePng(20, 10, 4, patternPixels(20, 10, 4));

@@ -589,6 +589,10 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadWhileTheyCostNoMoreThanAnInterl
         {"8-bit, data to just under twice the image", pngOfZeros(2048, 2048, 8, 6, false, raw - 1), true},
         {"8-bit, data to more than twice: the buffer doubles twice", pngOfZeros(2048, 2048, 8, 6, false, raw + 1), false},
         {"16-bit, interlaced, small enough for the mebibyte", pngOfZeros(64, 64, 16, 6, true), true},
+        // A PNG's budget is its own, not a JPEG's (which pads each side to 32):
+        // a column of 16384 pixels may hold about 1.3 MB.
+        {"one column of 16384 pixels", pngOfZeros(1, 16384, 8, 6, false), true},
+        {"one column of 16384 pixels, 3 MiB of data past it", pngOfZeros(1, 16384, 8, 6, false, 3u << 20), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodes(c.file, 4), c.loads) << c.what;

@@ -304,6 +304,7 @@ TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
     EXPECT_TRUE(decodes(writePng(7, 1, 4, patternPixels(7, 1, 4)), 4)) << "one row";
     EXPECT_TRUE(decodes(writePng(1, 7, 4, patternPixels(1, 7, 4)), 4)) << "one column";
     EXPECT_TRUE(decodes(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4)) << "one pixel";
+    EXPECT_NE(decodeCopy(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4, 1).pixels, nullptr) << "a limit of 1";
 }
 
 TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)

@@ -305,6 +305,9 @@ TEST(ImageDecode, SizeLimitsAreCheckedFromTheHeaderFirst)
     EXPECT_TRUE(decodes(writePng(1, 7, 4, patternPixels(1, 7, 4)), 4)) << "one column";
     EXPECT_TRUE(decodes(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4)) << "one pixel";
     EXPECT_NE(decodeCopy(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4, 1).pixels, nullptr) << "a limit of 1";
+    EXPECT_EQ(decodeCopy(writePng(1, 1, 4, patternPixels(1, 1, 4)), 4, 0).pixels, nullptr) << "a limit of 0";
+    EXPECT_NE(decodeCopy(writePng(10, 20, 4, patternPixels(10, 20, 4)), 4, 20).pixels, nullptr)
+        << "a height equal to the limit";
 }
 
 TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)

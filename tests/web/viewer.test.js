@@ -189,6 +189,15 @@ test('an error inside the page is reported, and the frame loop stops rather than
     document.body.appendChild(script);
   });
   assert.ok(await waitUntil(async () => /stopped on an error: .*a fault of the page/.test(await text(page, '#notice'))));
+  // A second error, once the page has heard it too, leaves the first one's words.
+  await page.evaluate(() => {
+    window.addEventListener('error', () => { window.secondFaultHeard = true; });
+    const script = document.createElement('script');
+    script.textContent = "setTimeout(function () { throw new Error('a second fault'); }, 0);";
+    document.body.appendChild(script);
+  });
+  assert.ok(await waitUntil(() => page.evaluate(() => window.secondFaultHeard === true)), 'the second fault was thrown');
+  assert.match(await text(page, '#notice'), /stopped on an error: .*a fault of the page/);
   const still = async () => {
     const before = (await canvasPixels(page)).pixels;
     await new Promise((resolve) => setTimeout(resolve, 500));

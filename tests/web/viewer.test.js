@@ -207,6 +207,26 @@ test('an error inside the page is reported, and the frame loop stops rather than
   await page.close();
 });
 
+test('a page without the focus is refused the capture it asks for at start: it says to click, and runs on', async () => {
+  // Opened behind another tab, as a link opened in the background is: the
+  // browser refuses the pointer to a page that does not have the focus.
+  const page = await newPage(browser);
+  const front = await newPage(browser);
+  try {
+    await front.goto('about:blank');
+    await front.bringToFront();
+    await page.goto(site.url + 'index.html');
+    assert.ok(await waitUntil(async () => /Click the view to capture the pointer\./.test(await text(page, '#notice'))),
+      await text(page, '#notice'));
+    assert.strictEqual(await page.evaluate(() => document.pointerLockElement), null);
+    assert.match(await output(page), versionLine);
+    assert.doesNotMatch(await output(page), /exited/);
+  } finally {
+    await front.close();
+    await page.close();
+  }
+});
+
 test('without WebGL 2 the only line is "exited with status -1", and the page says why', async () => {
   const plain = await launch({ withoutWebGl2: true });
   try {

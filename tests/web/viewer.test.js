@@ -184,11 +184,15 @@ test('an error inside the page is reported, and the frame loop stops rather than
   const { page } = await viewerWithScene();
   // Thrown by a script of the page's own, so that the browser shows its words.
   await page.evaluate(() => {
+    window.addEventListener('error', (event) => { window.firstFault = window.firstFault || event.message; });
     const script = document.createElement('script');
     script.textContent = "setTimeout(function () { throw new Error('a fault of the page'); }, 0);";
     document.body.appendChild(script);
   });
   assert.ok(await waitUntil(async () => /stopped on an error: .*a fault of the page/.test(await text(page, '#notice'))));
+  // In the browser's own words for it.
+  const words = await page.evaluate(() => window.firstFault);
+  assert.strictEqual(await text(page, '#notice'), `The viewer stopped on an error: ${words}`);
   // A second error, once the page has heard it too, leaves the first one's words.
   await page.evaluate(() => {
     window.addEventListener('error', () => { window.secondFaultHeard = true; });

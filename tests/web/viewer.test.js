@@ -211,6 +211,18 @@ test('an error inside the page is reported, and the frame loop stops rather than
   await page.close();
 });
 
+test('a promise of the page rejected and not handled is reported in its own words', async () => {
+  const { page } = await viewerWithScene();
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = "Promise.reject(new Error('a promise broken by the page'));";
+    document.body.appendChild(script);
+  });
+  assert.ok(await waitUntil(async () => /stopped on an error/.test(await text(page, '#notice'))), await text(page, '#notice'));
+  assert.strictEqual(await text(page, '#notice'), 'The viewer stopped on an error: a promise broken by the page');
+  await page.close();
+});
+
 test('a page without the focus is refused the capture it asks for at start: it says to click, and runs on', async () => {
   // Opened behind another tab, as a link opened in the background is: the
   // browser refuses the pointer to a page that does not have the focus.

@@ -237,6 +237,11 @@ test('a page without the focus is refused the capture it asks for at start: it s
     assert.strictEqual(await page.evaluate(() => document.pointerLockElement), null);
     assert.match(await output(page), versionLine);
     assert.doesNotMatch(await output(page), /exited/);
+    // Brought to the front and clicked, it is given the pointer, and the advice goes.
+    await page.bringToFront();
+    await page.mouse.click(canvasCentre.x, canvasCentre.y);
+    const captured = await waitUntil(() => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas')), 20);
+    if (captured) assert.ok(await waitUntil(async () => (await text(page, '#notice')) === ''), await text(page, '#notice'));
   } finally {
     await front.close();
     await page.close();

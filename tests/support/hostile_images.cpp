@@ -8,14 +8,14 @@
 
 #include "support/image_files.h"
 
-namespace {
-
 std::string jpegSegment(unsigned char marker, const std::string& payload)
 {
     const std::size_t length = payload.size() + 2;
     return std::string("\xff") + static_cast<char>(marker) + static_cast<char>(length >> 8) +
            static_cast<char>(length & 0xff) + payload;
 }
+
+namespace {
 
 std::uint32_t bigEndianAt(const std::string& bytes, std::size_t at)
 {

@@ -9,6 +9,8 @@
 // segments and chunks, long scan scripts, 16-bit and interlaced PNGs, data
 // past the image.
 
+// A JPEG marker segment: the marker, its length, the payload.
+std::string jpegSegment(unsigned char marker, const std::string& payload);
 // The JPEG with count segments of marker (a comment, 0xfe, or an
 // application's, 0xe0 to 0xef), of payload bytes each, after its
 // start-of-image marker.

@@ -28,13 +28,6 @@ bool covers(const std::string& jpeg)
     return readJpegLayout(data(jpeg), jpeg.size()).dataCoversFrame;
 }
 
-// JPEG markers alone, enough for the checks (which read no Huffman codes).
-std::string segment(unsigned char marker, const std::string& payload)
-{
-    const size_t length = payload.size() + 2;
-    return std::string("\xff") + static_cast<char>(marker) + static_cast<char>(length >> 8) +
-           static_cast<char>(length & 0xff) + payload;
-}
 
 struct Component {
     char id;
@@ -54,7 +47,7 @@ std::string frame(unsigned char marker, unsigned width, unsigned height, const s
         payload += static_cast<char>(c.sampling);
         payload += '\0';
     }
-    return segment(marker, payload);
+    return jpegSegment(marker, payload);
 }
 
 // A scan of the named components, then its entropy-coded data.
@@ -69,7 +62,7 @@ std::string scan(const std::string& ids, int spectralStart, int spectralEnd, int
     payload += static_cast<char>(spectralStart);
     payload += static_cast<char>(spectralEnd);
     payload += static_cast<char>(approximation);
-    return segment(0xda, payload) + entropyData;
+    return jpegSegment(0xda, payload) + entropyData;
 }
 
 std::string jpeg(const std::string& body)
@@ -181,7 +174,7 @@ TEST(JpegDataBound, EachScanHoldsAtLeastABitForEachBlockItCodes)
         {"264 columns, 32 bytes", jpeg(frame(0xc0, 264, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(32))), false},
         // An empty segment (length 2) is legal, and the walk goes on past it.
         {"an empty segment between the frame and the scan",
-         jpeg(frame(0xc0, 64, 64, grey) + segment(0xe1, "") + scan("\x01", 0, 63, 0, bytesOf(8))), true},
+         jpeg(frame(0xc0, 64, 64, grey) + jpegSegment(0xe1, "") + scan("\x01", 0, 63, 0, bytesOf(8))), true},
         {"a frame of one row and no scan", jpeg(frame(0xc0, 64, 1, grey)), false},
         // Four components and sampling factors of 3 and 4 are the format's
         // own, and held to the same bound.
@@ -242,7 +235,7 @@ TEST(JpegDataBound, EveryRestartMarkerAndTheTemporaryOneArePassedOverAndNotCount
         EXPECT_FALSE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4) + standalone + bytesOf(3)))));
     }
     // The marker after them is one with a length: the data ends there.
-    EXPECT_FALSE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4)) + segment(0xfe, "") +
+    EXPECT_FALSE(covers(jpeg(frame(0xc0, 64, 64, grey) + scan("\x01", 0, 63, 0, bytesOf(4)) + jpegSegment(0xfe, "") +
                              bytesOf(4))))
         << "a comment segment ends the data";
 }
@@ -267,7 +260,8 @@ TEST(JpegWork, ScansMayVisitEachCoefficientOfEveryBlockFourTimesAndNoMore)
 {
     // 64 x 64 grey, 64 blocks: a DC scan visits one coefficient of each, an
     // AC scan of the whole band 63, a sequential scan all 64.
-    const std::string tables = segment(0xc4, std::string(17, '\0')) + segment(0xc4, '\x10' + std::string(16, '\0'));
+    const std::string tables =
+        jpegSegment(0xc4, std::string(17, '\0')) + jpegSegment(0xc4, '\x10' + std::string(16, '\0'));
     const std::string dc = scan("\x01", 0, 0, 0, bytesOf(8));
     const auto refinements = [&](int count, const std::string& extra) {
         std::string body = tables + frame(0xc2, 64, 64, grey) + dc;

@@ -15,6 +15,11 @@ GLFWwindow* createViewerWindow()
     return glfwCreateWindow(windowWidth, windowHeight, windowTitle, nullptr, nullptr);
 }
 
+GLFWcursorposfun viewerCursorHandler()
+{
+    return onCursorPos;
+}
+
 GLFWscrollfun viewerScrollHandler()
 {
     return onScroll;

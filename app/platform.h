@@ -1,6 +1,6 @@
 #pragma once
 
-#include <glad/gl.h>
+#include "render/gl_api.h"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -13,10 +13,15 @@ struct Viewer;
 // browser's in web/browser_platform.cpp; the build links one of the two.
 
 // The viewer's 800x600 window, after glfwInit, with the platform's context:
-// OpenGL 3.3 core on the desktop, WebGL 2 in a browser. Every other window
-// property keeps GLFW's default (or a hint the caller set). Null when no
-// such context can be had.
+// OpenGL 3.3 core on the desktop, WebGL 2 in a browser, where its drawing
+// buffer has as many pixels as the view covers on the screen (the viewer's
+// units stay those of 800x600). Every other window property keeps GLFW's
+// default (or a hint the caller set). Null when no such context can be had.
 GLFWwindow* createViewerWindow();
+
+// The cursor handler to install: onCursorPos, or one that first turns the
+// browser's cursor reports into motion in the viewer's units.
+GLFWcursorposfun viewerCursorHandler();
 
 // The scroll handler to install: onScroll, or one that first turns the
 // browser's wheel deltas into notches.

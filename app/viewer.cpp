@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <glad/gl.h>
+#include "render/gl_api.h"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -36,7 +36,7 @@ bool startViewer(Viewer& viewer)
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glfwSetInputMode(viewer.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetKeyCallback(viewer.window, onKey);
-    glfwSetCursorPosCallback(viewer.window, onCursorPos);
+    glfwSetCursorPosCallback(viewer.window, viewerCursorHandler());
     glfwSetScrollCallback(viewer.window, viewerScrollHandler());
     return true;
 }

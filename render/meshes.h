@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <glad/gl.h>
+#include "render/gl_api.h"
 
 // The geometry of the two meshes, uploaded once at start-up. Every vertex
 // carries a position (attribute 0), a colour (1) and a texture coordinate (2).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <glad/gl.h>
+#include "render/gl_api.h"
 
 #include "math/mat4.h"
 #include "math/vec3.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <glad/gl.h>
+#include "render/gl_api.h"
 
 #include "math/mat4.h"
 

@@ -5,6 +5,9 @@
 //   edges are drawn as lines, from an edge index buffer made beside it;
 // - the wheel's raw deltas (100 a notch, the browser's sign) count as one
 //   notch an event;
+// - the drawing buffer is chosen for the screen, and the cursor's reports,
+//   the mouse's and the page's touch look alike, reach the viewer as motion
+//   in the units of its 800x600 window;
 // - the frames run from the browser's loop.
 // The shaders' ES form is made by the build (web/es_shader.cmake).
 #include <cstdint>
@@ -14,12 +17,15 @@
 #include <vector>
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
+#include "app/app_state.h"
 #include "app/input.h"
 #include "app/platform.h"
 #include "app/viewer.h"
 #include "app/viewer_settings.h"
+#include "web/view_units.h"
 
 namespace {
 
@@ -69,6 +75,44 @@ void onWheelNotch(GLFWwindow* window, double xoffset, double yoffset)
     onScroll(window, xoffset, notches);
 }
 
+// Chosen once, when the window is made: the viewport is never set again.
+DrawingBuffer drawingBuffer{windowWidth, windowHeight};
+GLFWwindow* viewerWindow = nullptr;
+
+// Every source of motion turns the camera by its own motion from the
+// viewer's last cursor, so that none jumps when another has moved it, or
+// when the view has moved on the page (a scroll, a turn of the phone).
+void turnBy(GLFWwindow* window, double dx, double dy)
+{
+    const double x = static_cast<double>(app.camera.lastCursorX);
+    const double y = static_cast<double>(app.camera.lastCursorY);
+    // Motion has no place to jump from: the first event, which only sets
+    // where the cursor starts, is given that place before the motion.
+    if (app.camera.firstCursorEvent) {
+        onCursorPos(window, x, y);
+    }
+    onCursorPos(window, x + dx, y + dy);
+}
+
+// GLFW's previous cursor report, which each report's motion is taken from.
+bool cursorReported = false;
+double reportedX = 0.0;
+double reportedY = 0.0;
+
+void onBrowserCursorPos(GLFWwindow* window, double xpos, double ypos)
+{
+    EmscriptenPointerlockChangeEvent lock{};
+    emscripten_get_pointerlock_status(&lock);
+    const double scale = viewUnitsPerCursorUnit(lock.isActive, drawingBuffer.width);
+    // The first report is where the cursor starts: it turns nothing.
+    const double dx = cursorReported ? (xpos - reportedX) * scale : 0.0;
+    const double dy = cursorReported ? (ypos - reportedY) * scale : 0.0;
+    cursorReported = true;
+    reportedX = xpos;
+    reportedY = ypos;
+    turnBy(window, dx, dy);
+}
+
 // Set by the browser's event the moment the context goes, so that a loss
 // and its return between two frames are not missed.
 bool graphicsLost = false;
@@ -96,6 +140,7 @@ void browserFrame(void* arg)
     // the next call does, before it draws anything.
     if (glfwWindowShouldClose(viewer.window)) {
         emscripten_cancel_main_loop();
+        viewerWindow = nullptr;
         stopViewer(viewer);
         std::exit(0);
     }
@@ -117,7 +162,27 @@ GLFWwindow* createViewerWindow()
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    return glfwCreateWindow(windowWidth, windowHeight, windowTitle, nullptr, nullptr);
+    // The view's displayed size, as the page has laid it out, in device pixels.
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    drawingBuffer = drawingBufferFor(cssWidth, emscripten_get_device_pixel_ratio());
+    viewerWindow = glfwCreateWindow(drawingBuffer.width, drawingBuffer.height, windowTitle, nullptr, nullptr);
+    return viewerWindow;
+}
+
+GLFWcursorposfun viewerCursorHandler()
+{
+    return onBrowserCursorPos;
+}
+
+// The page's touch look: a finger's motion in the view's units (1/800 of
+// its displayed width), as the mouse's own motion.
+extern "C" EMSCRIPTEN_KEEPALIVE void lookByTouch(double dx, double dy)
+{
+    if (viewerWindow != nullptr) {
+        turnBy(viewerWindow, dx, dy);
+    }
 }
 
 GLFWscrollfun viewerScrollHandler()

@@ -8,11 +8,10 @@ target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBG
 # viewer throws), and optimised across files at the link.
 add_compile_options(-Oz -flto -fno-exceptions -fno-rtti)
 
-# The GL functions are emscripten's, called directly: the loader's header is
-# a stand-in (web/gl_without_loader/), and nothing is looked up.
+# The GL functions are emscripten's, called directly (render/gl_api.h):
+# nothing to generate, nothing to look up.
 function(add_direct_web_gl target)
     add_library(${target} INTERFACE)
-    target_include_directories(${target} SYSTEM INTERFACE "${PROJECT_SOURCE_DIR}/web/gl_without_loader")
 endfunction()
 
 # The shader files' WebGL 2 form, written by the build into es_shaders/.
@@ -33,6 +32,26 @@ set(KESTROVALIM_WEB_FILES
     "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.fs@Kestrovalim_Camera_shader.fs"
     "${PROJECT_SOURCE_DIR}/resources/image_icon1.jpg@resources/image_icon1.jpg"
     "${PROJECT_SOURCE_DIR}/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
+
+# The page: web/shell.html with its stylesheet and its scripts joined in,
+# by what each part does.
+set(KESTROVALIM_PAGE_SCRIPTS
+    "${PROJECT_SOURCE_DIR}/web/page_notices.js"
+    "${PROJECT_SOURCE_DIR}/web/page_loading.js"
+    "${PROJECT_SOURCE_DIR}/web/page_keyboard.js"
+    "${PROJECT_SOURCE_DIR}/web/page_touch_keys.js"
+    "${PROJECT_SOURCE_DIR}/web/page_touch_look.js")
+set(KESTROVALIM_PAGE_SHELL "${PROJECT_BINARY_DIR}/page/shell.html")
+add_custom_command(
+    OUTPUT "${KESTROVALIM_PAGE_SHELL}"
+    COMMAND "${CMAKE_COMMAND}" "-DMARKUP=${PROJECT_SOURCE_DIR}/web/shell.html"
+            "-DSTYLE=${PROJECT_SOURCE_DIR}/web/page.css" "-DSCRIPTS=${KESTROVALIM_PAGE_SCRIPTS}"
+            "-DOUTPUT=${KESTROVALIM_PAGE_SHELL}" -P "${PROJECT_SOURCE_DIR}/web/page_shell.cmake"
+    DEPENDS "${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_SOURCE_DIR}/web/page.css" ${KESTROVALIM_PAGE_SCRIPTS}
+            "${PROJECT_SOURCE_DIR}/web/page_shell.cmake"
+    COMMENT "Joining the page's parts"
+    VERBATIM)
+add_custom_target(kestrovalim_page DEPENDS "${KESTROVALIM_PAGE_SHELL}")
 
 # make_web_site(TARGET [DIRECTORY DIR] [FILES SOURCE@PATH...]): TARGET becomes
 # DIR/index.html (site/ of the build tree by default) with its script and
@@ -56,11 +75,11 @@ function(make_web_site target)
         list(APPEND embedded "SHELL:--embed-file ${file}")
     endforeach()
     add_custom_target(${target}_files DEPENDS ${sources})
-    add_dependencies(${target} ${target}_files)
+    add_dependencies(${target} ${target}_files kestrovalim_page)
 
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${ARG_DIRECTORY}")
-    set(shell "${PROJECT_SOURCE_DIR}/web/shell.html")
+    set(shell "${KESTROVALIM_PAGE_SHELL}")
     set(closure "")
     if(DEFINED ENV{EM_CLOSURE_COMPILER})
         set(closure --closure 1)
@@ -75,7 +94,7 @@ function(make_web_site target)
         -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0
         -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
         -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
-        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,preRun]"
+        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm,preRun]"
         ${embedded})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${sources})
 endfunction()

@@ -20,8 +20,11 @@ const types = {
 
 // A static server of a site (the viewer's by default) on a free port: what
 // any static host does. The files named in omit are served as missing, as
-// from a broken upload.
-function serveSite({ omit = [], dir = siteDir } = {}) {
+// from a broken upload; those in replace as what their function makes of
+// their bytes (cut short, say). With bytesPerSecond and latency, each file
+// comes as over a slow link: after latency milliseconds, then a piece each
+// tenth of a second.
+function serveSite({ omit = [], replace = {}, dir = siteDir, bytesPerSecond = 0, latency = 0 } = {}) {
   const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -33,8 +36,25 @@ function serveSite({ omit = [], dir = siteDir } = {}) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    let body = fs.readFileSync(file);
+    const replacement = replace[path.basename(file)];
+    if (replacement) body = replacement(body);
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length });
+    if (!bytesPerSecond) {
+      response.end(body);
+      return;
+    }
+    const piece = Math.max(1, Math.round(bytesPerSecond / 10));
+    let at = 0;
+    const send = () => {
+      if (response.destroyed) return;
+      response.write(body.subarray(at, at + piece));
+      at += piece;
+      if (at < body.length) setTimeout(send, 100);
+      else response.end();
+    };
+    setTimeout(send, latency);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -98,12 +118,37 @@ async function launch({ withoutWebGl2 = false, coarsePointer = false } = {}) {
   });
 }
 
-// A page of that size: a desktop's window, or with phone a phone's screen
-// (390 x 844 CSS pixels at 3 device pixels each, touch).
-async function newPage(browser, { width = 1800, height = 1200, phone = false } = {}) {
+// The screens the tests stand for, in CSS pixels: a desktop's window, a
+// phone (at 3 device pixels each) and a tablet (at 2), upright; turned()
+// gives one held sideways.
+const screens = {
+  desktop: { width: 1800, height: 1200 },
+  phone: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  tablet: { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+const turned = (screen) => ({ ...screen, width: screen.height, height: screen.width });
+
+// A page of that size: a desktop's window, or with phone a phone's screen.
+// screen: one of the screens above, or any viewport. withoutPointerLock: a
+// browser with no pointer lock at all, as on a phone. frozenClock: the
+// page's clock stands still, so that the scene does not spin and a view
+// can be compared with another pixel for pixel.
+async function newPage(browser, { width = 1800, height = 1200, phone = false, screen = null,
+  withoutPointerLock = false, frozenClock = false } = {}) {
   const page = await browser.newPage();
-  await page.setViewport(phone ? { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
-    : { width, height });
+  await page.setViewport(screen || (phone ? screens.phone : { width, height }));
+  if (withoutPointerLock || frozenClock) {
+    await page.evaluateOnNewDocument((noLock, frozen) => {
+      if (noLock) {
+        delete Element.prototype.requestPointerLock;
+        delete HTMLCanvasElement.prototype.requestPointerLock;
+      }
+      if (frozen) {
+        const now = performance.now();
+        performance.now = () => now;
+      }
+    }, withoutPointerLock, frozenClock);
+  }
   return page;
 }
 
@@ -231,7 +276,35 @@ async function waitForScreen(page, condition, seconds = 60) {
 
 const output = (page) => text(page, '#output');
 
+// The share of pixels that differ between two shots of the same size.
+function differingFraction(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return 1;
+  let count = 0;
+  const total = a.width * a.height;
+  for (let i = 0; i < total; ++i) {
+    const p = i * a.channels, q = i * b.channels;
+    if (Math.abs(a.pixels[p] - b.pixels[q]) > 8 || Math.abs(a.pixels[p + 1] - b.pixels[q + 1]) > 8 ||
+        Math.abs(a.pixels[p + 2] - b.pixels[q + 2]) > 8) ++count;
+  }
+  return count / total;
+}
+
+// Where the scene's pixels are on average, as shares of the width and height.
+function centroid(shot) {
+  let x = 0, y = 0, count = 0;
+  for (let row = 0; row < shot.height; ++row) {
+    for (let column = 0; column < shot.width; ++column) {
+      const p = (row * shot.width + column) * shot.channels;
+      if (isClear(shot.pixels[p], shot.pixels[p + 1], shot.pixels[p + 2])) continue;
+      x += column;
+      y += row;
+      ++count;
+    }
+  }
+  return count ? { x: x / count / shot.width, y: y / count / shot.height } : { x: NaN, y: NaN };
+}
+
 module.exports = {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

@@ -6,8 +6,8 @@ const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, openViewer, text, visible, box, canvasPixels, waitUntil,
-  waitForScreen, output, covered, red, dark, cornersClear,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, openViewer, text,
+  visible, box, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
 const versionLine = /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\n$/;
@@ -69,7 +69,8 @@ test('the first line is the GL version alone, and nothing is fetched from outsid
     return [canvas.width, canvas.height, document.querySelectorAll('canvas').length];
   });
   assert.deepStrictEqual(size, [800, 600, 1]);
-  assert.deepStrictEqual(outside, []);
+  // The viewer's script runs from the bytes the page fetched of it.
+  assert.deepStrictEqual(outside.filter((url) => !url.startsWith('blob:' + site.url)), []);
   await page.close();
 });
 
@@ -261,24 +262,31 @@ test('without WebGL 2 the only line is "exited with status -1", and the page say
   }
 });
 
-// A phone as the browser emulates one: narrow, touch only, no mouse.
-async function phoneViewer() {
-  const page = await newPage(touchBrowser, { phone: true });
+// A phone as the browser emulates one: narrow, touch only, no mouse, and,
+// as on a real phone, no pointer lock. screen: another touch screen;
+// frozenClock: the scene stands still (see newPage).
+async function phoneViewer({ screen = screens.phone, frozenClock = false } = {}) {
+  const page = await newPage(touchBrowser, { screen, withoutPointerLock: true, frozenClock });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene on the phone');
-  const rect = await box(page, '#canvas');
-  // Touch points move in CSS pixels; the viewer counts drawing-buffer ones.
-  const toCss = rect.width / 800;
-  // A one-finger drag of dx drawing-buffer pixels, in small steps.
-  const drag = async (fromX, dx) => {
-    const y = rect.y + rect.height / 2;
-    const finger = await page.touchscreen.touchStart(rect.x + fromX, y);
-    for (let step = 1; step <= 30; ++step) await finger.move(rect.x + fromX + (dx * toCss * step) / 30, y);
+  // A one-finger drag of (dx, dy) view units (1/800 of the view's displayed
+  // width), in small steps, from fromX units right of the view's left edge
+  // at its middle height; measured on the view as it is laid out now.
+  const drag = async (fromX, dx, dy = 0) => {
+    const rect = await box(page, '#canvas');
+    const toCss = rect.width / 800;
+    const x = rect.x + fromX * toCss, y = rect.y + rect.height / 2;
+    const finger = await page.touchscreen.touchStart(x, y);
+    for (let step = 1; step <= 30; ++step) {
+      await finger.move(x + (dx * toCss * step) / 30, y + (dy * toCss * step) / 30);
+    }
     await finger.end();
   };
   // Two fingers about the centre, their distance going from one spread to
-  // another, in drawing-buffer pixels.
+  // another, in view units.
   const pinch = async (fromSpread, toSpread) => {
+    const rect = await box(page, '#canvas');
+    const toCss = rect.width / 800;
     const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
     const left = await page.touchscreen.touchStart(cx - (fromSpread * toCss) / 2, cy);
     const right = await page.touchscreen.touchStart(cx + (fromSpread * toCss) / 2, cy);
@@ -303,34 +311,175 @@ async function phoneViewer() {
     await finger.end();
     return held;
   };
-  return { page, rect, drag, pinch, key, tap, hold };
+  assert.strictEqual(await page.evaluate(() => document.pointerLockElement), null, 'no pointer lock, as on a phone');
+  return { page, drag, pinch, key, tap, hold };
 }
 
 // Whether the page itself has moved or zoomed.
 const pageMoved = (page) => page.evaluate(() => window.scrollX !== 0 || window.scrollY !== 0 ||
   (window.visualViewport && window.visualViewport.scale !== 1));
 
-test('on a phone the view fills the width at 4:3, and nothing scrolls sideways', async () => {
-  const { page, rect } = await phoneViewer();
-  const layout = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth,
-    document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  assert.ok(rect.width >= 390 - 2 * 24 && rect.width <= 390, `the view is ${rect.width} wide`);
-  assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `4:3: ${rect.width} x ${rect.height}`);
-  assert.ok(layout[0] <= layout[1], `nothing wider than the screen: ${layout[0]} of ${layout[1]}`);
-  assert.deepStrictEqual(layout.slice(2), [800, 600], 'the drawing buffer stays 800 x 600');
+// Whether every box lies inside the first screen, with nothing wider than it.
+async function withinFirstScreen(page, selectors) {
+  return page.evaluate((names) => {
+    const inside = names.every((name) => {
+      const r = document.querySelector(name).getBoundingClientRect();
+      return r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+    });
+    return inside && document.documentElement.scrollWidth <= innerWidth;
+  }, selectors);
+}
+
+const keyNames = ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE'];
+
+test('on phones and tablets, upright and sideways, the view at 4:3 and every on-screen key are on the first screen',
+  async () => {
+  const layouts = [['phone', screens.phone], ['phone sideways', turned(screens.phone)],
+    ['tablet', screens.tablet], ['tablet sideways', turned(screens.tablet)],
+    ['small phone sideways', { ...turned(screens.phone), width: 667, height: 375 }]];
+  for (const [name, screen] of layouts) {
+    const page = await newPage(touchBrowser, { screen, withoutPointerLock: true });
+    try {
+      await page.goto(site.url + 'index.html');
+      assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), `${name}: the scene`);
+      const rect = await box(page, '#canvas');
+      assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `${name}: 4:3, ${rect.width} x ${rect.height}`);
+      const selectors = ['#canvas', ...keyNames.map((k) => `#touch-keys button[data-key="${k}"]`)];
+      assert.ok(await withinFirstScreen(page, selectors), `${name}: all on the first screen`);
+      // Wide and low, the keys are beside the view; tall, below it.
+      const keys = await box(page, '#touch-keys');
+      if (screen.width > screen.height) assert.ok(keys.x >= rect.x + rect.width, `${name}: the keys beside the view`);
+      else assert.ok(keys.y >= rect.y + rect.height, `${name}: the keys below the view`);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+test('the drawing buffer has the view\'s device pixels: 1600 x 1200 at 2 per CSS pixel, a phone\'s at 3',
+  async () => {
+  const dense = await newPage(browser, { screen: { ...screens.desktop, deviceScaleFactor: 2 } });
+  try {
+    await dense.goto(site.url + 'index.html');
+    assert.ok(await waitForScreen(dense, (s) => cornersClear(s) && covered(s) > 0.02));
+    assert.deepStrictEqual(await dense.evaluate(() => [canvas.width, canvas.height]), [1600, 1200]);
+    assert.deepStrictEqual(await box(dense, '#canvas'), { x: 24, y: 24, width: 800, height: 600 });
+  } finally {
+    await dense.close();
+  }
+  const { page } = await phoneViewer();
+  const [cssWidth, width, height] = await page.evaluate(() => [canvas.getBoundingClientRect().width,
+    canvas.width, canvas.height]);
+  assert.ok(Math.abs(width - cssWidth * 3) <= 2, `${width} pixels across a view of ${cssWidth} CSS px at 3`);
+  assert.strictEqual(height * 4, width * 3, `4:3: ${width} x ${height}`);
+  // Turned sideways, the layout changes and nothing else: the buffer stays.
+  await page.setViewport(turned(screens.phone));
+  assert.ok(await waitUntil(async () => (await box(page, '#canvas')).height < 390));
+  assert.deepStrictEqual(await page.evaluate(() => [canvas.width, canvas.height]), [width, height]);
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene, sideways');
+  assert.match(await output(page), versionLine);
   await page.close();
 });
 
-test('touch looks: 900 drawing-buffer pixels of drag turn 90 degrees, a finger put down turns nothing',
+test('at 2 device pixels per CSS pixel the scene\'s checks hold as at 1: the turn away, the zoom, the types',
+  { skip: lockedMotionUnknown }, async () => {
+  const page = await newPage(browser, { screen: { ...screens.desktop, deviceScaleFactor: 2 } });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02));
+  await page.keyboard.press('r');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005 && dark(s) === 0), 'type 2');
+  await page.keyboard.press('r');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005 && dark(s) > 0.0005), 'type 3');
+  await wheelNotches(page, 40);
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.9), 'zoomed in to 5 degrees');
+  await wheelNotches(page, -40);
+  await capturePointer(page);
+  await moveMouse(page, 900, 0);
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
+  await moveMouse(page, 0, 0);
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'turned back');
+  await page.close();
+});
+
+test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing',
   { skip: fingersMoveTheMouse }, async () => {
   const { page, drag } = await phoneViewer();
-  await drag(40, 450);
-  await drag(40, 450); // a new touch, starting where the first did
-  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
-  await drag(300, -450);
-  await drag(300, -450);
-  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'turned back');
+  for (const screen of [screens.phone, turned(screens.phone)]) {
+    await page.setViewport(screen);
+    await drag(40, 450);
+    await drag(40, 450); // a new touch, starting where the first did
+    assert.ok(await waitForScreen(page, (s) => covered(s) === 0), `${screen.width} wide: a quarter turn right`);
+    await drag(300, -450);
+    await drag(300, -450);
+    assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), `${screen.width} wide: back`);
+  }
   assert.strictEqual(await pageMoved(page), false, 'the page stayed put');
+  await page.close();
+});
+
+test('a drag after the phone turns, a resize, a scroll, a key or a lost context turns as far as before it',
+  { skip: fingersMoveTheMouse }, async () => {
+  const { page, drag, tap } = await phoneViewer({ frozenClock: true });
+  const sideways = turned(screens.phone);
+  // Each happening, and what undoes it, so that the view can be compared in
+  // the same layout: with the scene standing still, a view turned away and
+  // back is the same picture.
+  const happenings = [
+    ['the phone turns', () => page.setViewport(sideways), () => page.setViewport(screens.phone)],
+    ['a resize', () => page.setViewport({ ...screens.phone, width: 360, height: 740 }),
+      () => page.setViewport(screens.phone)],
+    ['a scroll of the page', async () => {
+      await page.setViewport(sideways);
+      await page.evaluate(() => window.scrollTo(0, 235));
+      assert.ok(await waitUntil(() => page.evaluate(() => window.scrollY > 100)), 'the page scrolled');
+    }, async () => {
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.setViewport(screens.phone);
+    }],
+    ['an on-screen key', async () => { for (let i = 0; i < 3; ++i) await tap('R'); }, async () => {}],
+    ['a lost context', async () => {
+      await page.evaluate(() => {
+        window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.loseContext.loseContext();
+      });
+      assert.ok(await waitUntil(async () => /graphics were lost/.test(await text(page, '#notice'))));
+      await page.evaluate(() => window.loseContext.restoreContext());
+      assert.ok(await waitUntil(async () => (await text(page, '#notice')) === ''));
+    }, async () => {}],
+  ];
+  const settled = async () => {
+    let shot = await canvasPixels(page);
+    await waitUntil(async () => {
+      const next = await canvasPixels(page);
+      const same = differingFraction(shot, next) === 0;
+      shot = next;
+      return same;
+    });
+    return shot;
+  };
+  // Where the scene stands in the view, as a share of its width and height.
+  // A finger's place is a whole CSS pixel, about 2 units here, so a drag and
+  // its return may differ by that much: a tenth of a degree or two, against
+  // the tens of degrees of a jump.
+  const shift = (a, b) => {
+    const [p, q] = [centroid(a), centroid(b)];
+    return Math.max(Math.abs(p.x - q.x), Math.abs(p.y - q.y));
+  };
+  const before = await settled();
+  // The check can tell a turn of 30 units (3 degrees).
+  await drag(400, 30);
+  assert.ok(shift(before, await settled()) > 0.03, 'three degrees show');
+  await drag(400, -30);
+  assert.ok(shift(before, await settled()) < 0.005, 'and back');
+  for (const [name, happen, undo] of happenings) {
+    const reference = await settled();
+    await drag(200, 300, 120);
+    await happen();
+    await drag(500, -300, -120);
+    await undo();
+    const moved = shift(reference, await settled());
+    assert.ok(moved < 0.012, `${name}: turned back as far, the scene ${moved} of the view away`);
+  }
   await page.close();
 });
 
@@ -347,9 +496,9 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out',
   await page.close();
 });
 
-test('the on-screen keys do their keys\' jobs', async () => {
+test('the on-screen keys do their keys\' jobs by touch', async () => {
   const { page, key, tap, hold } = await phoneViewer();
-  for (const name of ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE']) {
+  for (const name of keyNames) {
     assert.ok(await visible(page, key(name)), `${name} shows`);
   }
   await tap('R');
@@ -366,6 +515,224 @@ test('the on-screen keys do their keys\' jobs', async () => {
   await tap('ESCAPE');
   assert.ok(await waitUntil(async () => /exited with status 0\n$/.test(await output(page))), 'Quit ends with 0');
   await page.close();
+});
+
+// A tablet with a keyboard and a mouse beside its touch screen: the keys show.
+async function tabletViewer() {
+  const page = await newPage(touchBrowser, { screen: screens.tablet, withoutPointerLock: true });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02));
+  const key = (name) => `#touch-keys button[data-key="${name}"]`;
+  const centreOf = async (name) => {
+    const b = await box(page, key(name));
+    return [b.x + b.width / 2, b.y + b.height / 2];
+  };
+  return { page, key, centreOf };
+}
+
+test('the on-screen keys do their jobs by a mouse click, Enter, Space and an activation without a pointer',
+  async () => {
+  const { page, key, centreOf } = await tabletViewer();
+  const type2 = (s) => red(s) > 0.0005 && dark(s) === 0;
+  const type3 = (s) => red(s) > 0.0005 && dark(s) > 0.0005;
+  const type1 = (s) => dark(s) > 0.0005 && red(s) === 0;
+  await page.mouse.click(...(await centreOf('R')));
+  assert.ok(await waitForScreen(page, type2), 'R clicked: type 2');
+  await page.focus(key('R'));
+  await page.keyboard.press('Enter');
+  assert.ok(await waitForScreen(page, type3), 'R by Enter: type 3');
+  await page.keyboard.press(' ');
+  assert.ok(await waitForScreen(page, type1), 'R by Space: type 1');
+  // As assistive technology activates a button: a click with no pointer.
+  await page.$eval(key('R'), (button) => button.click());
+  assert.ok(await waitForScreen(page, type2), 'R activated: type 2');
+  await page.$eval(key('S'), (button) => button.click());
+  assert.ok(await waitForScreen(page, (s) => red(s) === 0 && covered(s) > 0.05), 'S activated: the cubes');
+  await page.focus(key('S'));
+  await page.keyboard.press('Enter');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005), 'S by Enter: the quads');
+  // Held keys act while the mouse button, Enter or Space is down.
+  const filled = covered(await canvasPixels(page));
+  const edges = (s) => covered(s) > 0 && covered(s) < filled / 3;
+  await page.mouse.move(...(await centreOf('P')));
+  await page.mouse.down();
+  assert.ok(await waitForScreen(page, edges), 'P held by the mouse: edges only');
+  await page.mouse.up();
+  assert.ok(await waitForScreen(page, (s) => covered(s) > filled / 2), 'released: filled');
+  await page.focus(key('P'));
+  await page.keyboard.down(' ');
+  assert.ok(await waitForScreen(page, edges), 'P held by Space: edges only');
+  await page.keyboard.up(' ');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > filled / 2), 'released: filled');
+  await page.focus(key('UP'));
+  await page.keyboard.down('Enter');
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'Forward held by Enter: past the scene');
+  await page.keyboard.up('Enter');
+  // An activation holds a held key for a moment: Back, activated again and
+  // again, flies back to the scene.
+  const back = await waitUntil(async () => {
+    await page.$eval(key('DOWN'), (button) => button.click());
+    await waitUntil(() => page.$eval(key('DOWN'), (button) => !button.classList.contains('held')), 5);
+    return covered(await canvasPixels(page)) > 0.02;
+  });
+  assert.ok(back, 'Back activated: the scene again');
+  await page.$eval(key('ESCAPE'), (button) => button.click());
+  assert.ok(await waitUntil(async () => /exited with status 0\n$/.test(await output(page))), 'Quit ends with 0');
+  await page.close();
+});
+
+test('the on-screen keys are named in words, and the view has a role and a name', async () => {
+  const { page } = await tabletViewer();
+  const names = await page.$$eval('#touch-keys button', (buttons) => buttons.map((b) => b.getAttribute('data-key')));
+  assert.deepStrictEqual(names, keyNames);
+  const tree = await accessibleTree(page);
+  const buttons = tree.filter((node) => node.role === 'button').map((node) => node.name);
+  assert.deepStrictEqual(buttons, ['Forward', 'Back', 'Left', 'Right', 'Wireframe (hold)', 'Rendering type',
+    'Quads / cubes', 'Quit']);
+  const view = tree.find((node) => node.role === 'application');
+  assert.ok(view, 'the view is in the accessibility tree');
+  assert.match(view.name, /^3D view: ten spinning quads or cubes\. Arrow keys fly/);
+  await page.close();
+});
+
+// The page's accessibility tree, as the browser gives it to assistive
+// technology, flattened: role and name of each node.
+async function accessibleTree(page) {
+  const root = await page.accessibility.snapshot({ interestingOnly: false });
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push({ role: node.role, name: node.name || '' });
+    (node.children || []).forEach(walk);
+  };
+  walk(root);
+  return nodes;
+}
+
+// The element with the keyboard's focus: its key or id, or 'page' when the
+// focus has left the page's elements.
+const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  if (!element || element === document.body) return 'page';
+  return element.getAttribute('data-key') || element.id;
+});
+
+test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back', async () => {
+  const { page } = await tabletViewer();
+  const order = ['canvas', ...keyNames];
+  for (const name of order) {
+    await page.keyboard.press('Tab');
+    assert.strictEqual(await focused(page), name, `Tab reaches ${name}`);
+  }
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await focused(page), 'page', 'Tab leaves the page');
+  for (const name of [...order].reverse()) {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.strictEqual(await focused(page), name, `Shift+Tab comes back to ${name}`);
+  }
+  // The viewer's own keys still reach it wherever the focus is.
+  await page.focus('#touch-keys button[data-key="S"]');
+  await page.keyboard.press('r');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005 && dark(s) === 0), 'R from the keyboard: type 2');
+  await page.close();
+});
+
+test('keys the viewer does not use reach the browser; its own never scroll the page', async () => {
+  const page = await newPage(browser, { width: 900, height: 500 });
+  // What the browser's default action sees, once every listener has run:
+  // each keydown kept from its first listener on.
+  await page.evaluateOnNewDocument(() => {
+    window.keyEvents = [];
+    window.addEventListener('keydown', (event) => window.keyEvents.push(event), true);
+  });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
+  await page.focus('#canvas');
+  for (const key of ['Tab', 'Backspace', 'a', 'Enter', 'PageDown', 'F3']) await page.keyboard.press(key);
+  await page.focus('#canvas');
+  for (const key of ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight']) await page.keyboard.press(key);
+  const cancelled = await page.evaluate(() => Object.fromEntries(window.keyEvents.map((e) => [e.key, e.defaultPrevented])));
+  assert.deepStrictEqual(cancelled, { Tab: false, Backspace: false, a: false, Enter: false, PageDown: false, F3: false,
+    ArrowDown: true, ArrowUp: true, ArrowLeft: true, ArrowRight: true });
+  await page.close();
+});
+
+test('the view shows a ring when the keyboard brings the focus to it', async () => {
+  const page = await newPage(browser);
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await focused(page), 'canvas');
+  const ring = await page.$eval('#canvas', (c) => [getComputedStyle(c).outlineStyle, getComputedStyle(c).outlineWidth]);
+  assert.deepStrictEqual(ring, ['solid', '3px']);
+  await page.close();
+});
+
+test('a notice reaches a live region', async () => {
+  const { page } = await viewerWithScene();
+  assert.deepStrictEqual(await page.$eval('#notice', (n) => [n.getAttribute('role'), n.getAttribute('aria-live')]),
+    ['status', 'polite']);
+  await page.evaluate(() => canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  assert.ok(await waitUntil(async () => /graphics were lost/.test(await text(page, '#notice'))));
+  const live = (await accessibleTree(page)).find((node) => node.role === 'status');
+  assert.ok(live, 'the notice is a status region');
+  await page.close();
+});
+
+test('on a slow link the page says it is loading, and how far, before the first frame; both files come at once',
+  async () => {
+  const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
+  const page = await newPage(browser);
+  try {
+    const seen = [];
+    const watching = setInterval(() => {
+      page.evaluate(() => [document.getElementById('loading').hidden, document.getElementById('loading').textContent,
+        document.getElementById('output').textContent]).then((state) => seen.push(state), () => {});
+    }, 100);
+    await page.goto(slow.url + 'index.html');
+    assert.ok(await waitUntil(async () => /^OpenGL ES 3\.0/.test(await output(page)), 60), 'the viewer starts');
+    assert.ok(await waitUntil(() => page.$eval('#loading', (l) => l.hidden)), 'the loading line goes');
+    clearInterval(watching);
+    const counts = seen.filter(([hidden, said, printed]) => !hidden && printed === '' &&
+      /^Loading the viewer: \d+ of \d+ KB$/.test(said));
+    assert.ok(counts.length >= 2, `loading said with its count: ${JSON.stringify(seen.slice(0, 5))}`);
+    const [firstCount, total] = counts[0][1].match(/(\d+) of (\d+)/).slice(1).map(Number);
+    assert.ok(firstCount < total, counts[0][1]);
+    const [js, wasm] = await page.evaluate(() => ['index.js', 'index.wasm'].map((name) => {
+      const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/' + name));
+      return [entry.startTime, entry.responseEnd];
+    }));
+    assert.ok(wasm[0] < js[1] && js[0] < wasm[1], `fetched side by side: js ${js}, wasm ${wasm}`);
+  } finally {
+    await page.close();
+    slow.close();
+  }
+});
+
+test('a site file that arrives damaged is named as a missing one is', async () => {
+  const cases = [
+    ['index.wasm', (bytes) => bytes.subarray(0, Math.floor(bytes.length / 2))],
+    ['index.wasm', () => Buffer.from('<!doctype html><title>404</title><p>Not found</p>')],
+    ['index.js', () => Buffer.from('<!doctype html><title>Error</title><p>Something went wrong</p>')],
+    ['index.js', (bytes) => bytes.subarray(0, Math.floor(bytes.length / 2))],
+  ];
+  for (const [name, damage] of cases) {
+    const broken = await serveSite({ replace: { [name]: damage } });
+    const page = await newPage(browser);
+    try {
+      await page.goto(broken.url + 'index.html');
+      const said = () => text(page, '#notice');
+      assert.ok(await waitUntil(async () => (await said()).startsWith('The site is incomplete'), 10),
+        `${name}: ${await said()}`);
+      assert.strictEqual(await said(), `The site is incomplete: ${name} could not be loaded. Put the whole folder ` +
+        'on the server again and reload the page.');
+      assert.strictEqual(await page.$eval('#loading', (l) => l.hidden), true, `${name}: no longer loading`);
+    } finally {
+      await page.close();
+      broken.close();
+    }
+  }
 });
 
 test('on a desktop without touch no on-screen key shows, and held arrows never scroll the page', async () => {

@@ -1,7 +1,8 @@
 // The web build's figures in headless Chromium: the site's size after GNU
 // gzip -9 (the same compressor as ./test.sh --web), the time from navigation
-// to the first frame, and the main thread's time in each frame's callback
-// over a few hundred frames.
+// to the first frame and the main thread's time in each frame's callback
+// over a few hundred frames, each beside a bare WebGL 2 page (one canvas, a
+// clear, nothing else) in the same browser, the two taken in turn.
 //   node bench/web_bench.js [SITE_DIR]
 const fs = require('node:fs');
 const path = require('node:path');
@@ -15,6 +16,33 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
+// One page's first frame (seconds from navigation) and the median time of
+// a frame's callback (milliseconds), its first 30 frames left out.
+async function measure(browser, url) {
+  const page = await newPage(browser);
+  // Each animation-frame callback timed on the main thread.
+  await page.evaluateOnNewDocument(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.frameTimes = [];
+    window.requestAnimationFrame = (callback) => request((time) => {
+      const start = performance.now();
+      callback(time);
+      window.frameTimes.push([start, performance.now() - start]);
+    });
+  });
+  await page.goto(url);
+  const deadline = Date.now() + 120000;
+  let times = [];
+  while (Date.now() < deadline) {
+    times = await page.evaluate(() => window.frameTimes);
+    if (times.length >= 330) break;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  await page.close();
+  if (times.length < 330) throw new Error(`${url} drew ${times.length} frames in 120 s`);
+  return { firstFrame: times[0][0] / 1000, perFrame: median(times.slice(30).map((t) => t[1])) };
+}
+
 (async () => {
   const siteDir = process.env.KESTROVALIM_SITE || path.resolve(__dirname, '../build-web/site');
   let gzipBytes = 0;
@@ -22,36 +50,24 @@ function median(values) {
     gzipBytes += execFileSync('gzip', ['-9', '-c', path.join(siteDir, name)], { maxBuffer: 1 << 30 }).length;
   }
   const site = await serveSite();
+  const bare = await serveSite({ dir: path.join(__dirname, 'bare_webgl2') });
   const browser = await launch();
-  const firstFrames = [];
-  const perFrame = [];
+  const viewer = [];
+  const plain = [];
   for (let round = 0; round < 5; ++round) {
-    const page = await newPage(browser);
-    // Each animation-frame callback timed on the main thread.
-    await page.evaluateOnNewDocument(() => {
-      const request = window.requestAnimationFrame.bind(window);
-      window.frameTimes = [];
-      window.requestAnimationFrame = (callback) => request((time) => {
-        const start = performance.now();
-        callback(time);
-        window.frameTimes.push([start, performance.now() - start]);
-      });
-    });
-    await page.goto(site.url + 'index.html');
-    const deadline = Date.now() + 120000;
-    let times = [];
-    while (Date.now() < deadline) {
-      times = await page.evaluate(() => window.frameTimes);
-      if (times.length >= 330) break;
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-    firstFrames.push(times[0][0] / 1000);
-    perFrame.push(median(times.slice(30).map((t) => t[1])));
-    await page.close();
+    viewer.push(await measure(browser, site.url + 'index.html'));
+    plain.push(await measure(browser, bare.url + 'index.html'));
   }
   await browser.close();
   site.close();
+  bare.close();
+  const row = (name, values, unit, digits) => {
+    const [page, base] = [median(values.map((v) => v[0])), median(values.map((v) => v[1]))];
+    console.log(`${name.padEnd(44)} ${page.toFixed(digits)} ${unit}, bare WebGL 2 page ${base.toFixed(digits)} ${unit}` +
+      ` (${(page / base).toFixed(2)} times)`);
+  };
   console.log(`site after GNU gzip -9, file by file        ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
-  console.log(`navigation to first frame (median of 5)     ${median(firstFrames).toFixed(3)} s`);
-  console.log(`main thread per frame (median, 300 frames)  ${median(perFrame).toFixed(3)} ms`);
+  const pairs = viewer.map((v, i) => [v, plain[i]]);
+  row('navigation to first frame (median of 5)', pairs.map(([v, p]) => [v.firstFrame, p.firstFrame]), 's', 3);
+  row('main thread per frame (median, 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
 })();

@@ -6,7 +6,8 @@ still passes is a fault no test would notice.
     run_mutants.py [--workers N] [--timeout SECONDS] [--list] [--only CLASS,...] [FILE...]
 
 FILE is a product source file (app/, math/, render/, image/, io/), one of
-the two shader files, or a file of the browser's (web/*.cpp, web/shell.html);
+the two shader files, or a file of the browser's (web/*.cpp, the page's
+scripts web/*.js, web/shell.html);
 every product file and both shaders when none is named. The browser's files
 are mutated only when named: each of their mutants is built into the site
 and run against the web tests in Chromium, which takes minutes a mutant.
@@ -408,10 +409,11 @@ JS_SWAPS = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
 def file_mutants(path, kinds):
     lines = (ROOT / path).read_text().splitlines(keepends=True)
     shader = path in SHADERS
-    page = path.endswith(".html")
+    page = path.endswith((".html", ".js"))
     names = shader_names(lines) if shader else {}
-    inside_script = [False] * len(lines)
-    if page:
+    # A script file is script throughout; the page's markup only inside <script>.
+    inside_script = [path.endswith(".js")] * len(lines)
+    if path.endswith(".html"):
         within = False
         for index, line in enumerate(lines):
             if "<script" in line:
@@ -567,7 +569,8 @@ def main():
 
     tracked = tracked_files()
     product = [p for p in tracked if p.split("/")[0] in PRODUCT_DIRS and p.endswith((".cpp", ".h"))]
-    browser = [p for p in tracked if p.startswith("web/") and (p.endswith(".cpp") or p == "web/shell.html")]
+    browser = [p for p in tracked if p.startswith("web/") and "/" not in p[4:] and
+               (p.endswith((".cpp", ".js")) or p == "web/shell.html")]
     files = options.files or product + list(SHADERS)
     for path in files:
         if path not in product and path not in SHADERS and path not in browser:

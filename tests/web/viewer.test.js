@@ -581,32 +581,24 @@ test('the on-screen keys do their jobs by a mouse click, Enter, Space and an act
   await page.close();
 });
 
+// The elements assistive technology finds by that role and accessible
+// name, as the browser computes them: each one's key or id.
+const byRoleAndName = (page, role, name) =>
+  page.$$eval(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`,
+    (elements) => elements.map((e) => e.getAttribute('data-key') || e.id));
+
+const viewName = '3D view: ten spinning quads or cubes. Arrow keys fly, P held shows the wireframe, R changes the ' +
+  'rendering type, S switches quads and cubes, Escape quits; the mouse, or a finger, looks around.';
+
 test('the on-screen keys are named in words, and the view has a role and a name', async () => {
   const { page } = await tabletViewer();
-  const names = await page.$$eval('#touch-keys button', (buttons) => buttons.map((b) => b.getAttribute('data-key')));
-  assert.deepStrictEqual(names, keyNames);
-  const tree = await accessibleTree(page);
-  const buttons = tree.filter((node) => node.role === 'button').map((node) => node.name);
-  assert.deepStrictEqual(buttons, ['Forward', 'Back', 'Left', 'Right', 'Wireframe (hold)', 'Rendering type',
-    'Quads / cubes', 'Quit']);
-  const view = tree.find((node) => node.role === 'application');
-  assert.ok(view, 'the view is in the accessibility tree');
-  assert.match(view.name, /^3D view: ten spinning quads or cubes\. Arrow keys fly/);
+  const words = ['Forward', 'Back', 'Left', 'Right', 'Wireframe (hold)', 'Rendering type', 'Quads / cubes', 'Quit'];
+  for (let i = 0; i < keyNames.length; ++i) {
+    assert.deepStrictEqual(await byRoleAndName(page, 'button', words[i]), [keyNames[i]], `${keyNames[i]} is "${words[i]}"`);
+  }
+  assert.deepStrictEqual(await byRoleAndName(page, 'application', viewName), ['canvas'], 'the view, by its role and name');
   await page.close();
 });
-
-// The page's accessibility tree, as the browser gives it to assistive
-// technology, flattened: role and name of each node.
-async function accessibleTree(page) {
-  const root = await page.accessibility.snapshot({ interestingOnly: false });
-  const nodes = [];
-  const walk = (node) => {
-    nodes.push({ role: node.role, name: node.name || '' });
-    (node.children || []).forEach(walk);
-  };
-  walk(root);
-  return nodes;
-}
 
 // The element with the keyboard's focus: its key or id, or 'page' when the
 // focus has left the page's elements.
@@ -625,6 +617,15 @@ test('Tab and Shift+Tab go through the view and each on-screen key and out of th
   }
   await page.keyboard.press('Tab');
   assert.strictEqual(await focused(page), 'page', 'Tab leaves the page');
+  // Firefox's driver still hands keys to the page once its focus has left
+  // it, from the element it left; coming back from outside, as a person
+  // does, starts from the page's end.
+  if (engine === 'firefox') {
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      getSelection().collapse(document.body, document.body.childNodes.length);
+    });
+  }
   for (const name of [...order].reverse()) {
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
@@ -673,10 +674,13 @@ test('a notice reaches a live region', async () => {
   const { page } = await viewerWithScene();
   assert.deepStrictEqual(await page.$eval('#notice', (n) => [n.getAttribute('role'), n.getAttribute('aria-live')]),
     ['status', 'polite']);
+  // In the accessibility tree before anything is said, as a live region
+  // must be for what is said in it to be announced.
+  const said = 'The graphics were lost; the viewer comes back when the browser gives them back.';
+  assert.deepStrictEqual(await byRoleAndName(page, 'status', ''), ['notice'], 'the notice is a status region');
   await page.evaluate(() => canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
-  assert.ok(await waitUntil(async () => /graphics were lost/.test(await text(page, '#notice'))));
-  const live = (await accessibleTree(page)).find((node) => node.role === 'status');
-  assert.ok(live, 'the notice is a status region');
+  assert.ok(await waitUntil(async () => (await text(page, '#notice')) === said));
+  assert.deepStrictEqual(await byRoleAndName(page, 'status', ''), ['notice'], 'and says it there');
   await page.close();
 });
 

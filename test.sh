@@ -23,9 +23,9 @@ Stages, one at a time:
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
   --mutation    the mutation check: faults put into each file named (FILE...:
-                product files, the shaders, or the browser's web/*.cpp and
-                web/shell.html; every product file and both shaders when none
-                is), each built in a scratch copy under build-mutation/ and run
+                product files, the shaders, or the browser's web/*.cpp and the
+                page's scripts web/*.js; every product file and both shaders
+                when none is), each built in a scratch copy under build-mutation/ and run
                 against the suite (the browser's against the web tests); prints
                 the mutants no test caught, then 'mutants: K killed of N'
 Options:

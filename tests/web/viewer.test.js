@@ -401,6 +401,22 @@ test('at 2 device pixels per CSS pixel the scene\'s checks hold as at 1: the tur
   await page.close();
 });
 
+test('a free pointer at 2 device pixels per CSS pixel turns by the view\'s units, not the buffer\'s', async () => {
+  const page = await newPage(browser, { screen: { ...screens.desktop, deviceScaleFactor: 2 }, withoutPointerLock: true });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02));
+  // A mouse over the view, without the capture: 300 CSS pixels are 300
+  // units, 30 degrees, and the scene still shows; 600 are 60, past it.
+  const sweep = async (from, to) => {
+    for (let x = from; x <= to; x += 10) await page.mouse.move(canvasCentre.x - 400 + x, canvasCentre.y);
+  };
+  await sweep(50, 350);
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), '30 degrees: the scene at the side');
+  await sweep(350, 650);
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), '60 degrees: past it');
+  await page.close();
+});
+
 test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing',
   { skip: fingersMoveTheMouse }, async () => {
   const { page, drag } = await phoneViewer();
@@ -480,6 +496,22 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
     const moved = shift(reference, await settled());
     assert.ok(moved < 0.012, `${name}: turned back as far, the scene ${moved} of the view away`);
   }
+  // The phone turned while a finger is down: the finger's next move starts
+  // from where it is then.
+  const reference = await settled();
+  const upright = (await box(page, '#canvas')).width;
+  const finger = await page.touchscreen.touchStart(200, 150);
+  for (let step = 1; step <= 10; ++step) await finger.move(200 + 6 * step, 150);
+  await page.setViewport(sideways);
+  assert.ok(await waitUntil(async () => (await box(page, '#canvas')).height < 390), 'turned');
+  // The same units back: CSS pixels of the view as it is now shown.
+  const back = (60 * (await box(page, '#canvas')).width) / upright;
+  await finger.move(400, 200);
+  for (let step = 1; step <= 10; ++step) await finger.move(400 - (back * step) / 10, 200);
+  await finger.end();
+  await page.setViewport(screens.phone);
+  const moved = shift(reference, await settled());
+  assert.ok(moved < 0.012, `a finger held as the phone turns: turned back as far, the scene ${moved} of the view away`);
   await page.close();
 });
 

@@ -122,14 +122,20 @@ const lockedMotionUnknown = engine === 'firefox' &&
 const fingersMoveTheMouse = engine === 'firefox' &&
   'Firefox\'s driver moves the mouse to each finger before it touches';
 
-test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene',
-  { skip: lockedMotionUnknown }, async () => {
-  const { page } = await viewerWithScene();
+// Mouse look under the capture: 900 units right leave the clear colour
+// alone, and turning back restores the scene.
+async function turnAwayAndBack(page) {
   await capturePointer(page);
   await moveMouse(page, 900, 0);
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
   await moveMouse(page, 0, 0);
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'turned back');
+}
+
+test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene',
+  { skip: lockedMotionUnknown }, async () => {
+  const { page } = await viewerWithScene();
+  await turnAwayAndBack(page);
   await page.close();
 });
 
@@ -393,11 +399,7 @@ test('at 2 device pixels per CSS pixel the scene\'s checks hold as at 1: the tur
   await wheelNotches(page, 40);
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.9), 'zoomed in to 5 degrees');
   await wheelNotches(page, -40);
-  await capturePointer(page);
-  await moveMouse(page, 900, 0);
-  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right: nothing there');
-  await moveMouse(page, 0, 0);
-  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'turned back');
+  await turnAwayAndBack(page);
   await page.close();
 });
 

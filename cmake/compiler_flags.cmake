@@ -35,3 +35,26 @@ function(kestrovalim_quiet target)
         target_compile_options(${target} PRIVATE -w)
     endif()
 endfunction()
+
+# Every local variable of the target starts zeroed: the image decoder reads
+# some that it never writes (a palette's entries past those its file gives),
+# and what reaches a texture must not be whatever the stack held there.
+# Clang before 16 wants the option confirmed by a second one.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-ftrivial-auto-var-init=zero KESTROVALIM_ZEROED_LOCALS)
+set(zeroedLocalsConfirmed -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
+if(NOT KESTROVALIM_ZEROED_LOCALS AND NOT MSVC)
+    set(CMAKE_REQUIRED_FLAGS ${zeroedLocalsConfirmed})
+    check_cxx_compiler_flag(-ftrivial-auto-var-init=zero KESTROVALIM_ZEROED_LOCALS_CONFIRMED)
+    unset(CMAKE_REQUIRED_FLAGS)
+endif()
+function(kestrovalim_zeroed_locals target)
+    if(KESTROVALIM_ZEROED_LOCALS)
+        target_compile_options(${target} PRIVATE -ftrivial-auto-var-init=zero)
+    elseif(KESTROVALIM_ZEROED_LOCALS_CONFIRMED)
+        target_compile_options(${target} PRIVATE -ftrivial-auto-var-init=zero ${zeroedLocalsConfirmed})
+    else()
+        message(FATAL_ERROR "This compiler cannot start local variables zeroed (-ftrivial-auto-var-init=zero), "
+                            "which the image decoder needs: use GCC 12 or later, or Clang 14 or later.")
+    endif()
+endfunction()

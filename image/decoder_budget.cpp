@@ -17,7 +17,7 @@ std::size_t decoderBudgetBytes(ImageFormat format, unsigned width, unsigned heig
     const Bytes paddedWidth = (w + 31) / 32 * 32;
     const Bytes paddedHeight = (h + 31) / 32 * 32;
     const Bytes honest = format == ImageFormat::png
-                             ? 2 * static_cast<Bytes>(fileBytes) + 2 * h * (4 * w + 1) + 6 * w * h
+                             ? 2 * static_cast<Bytes>(fileBytes) + 2 * h * (8 * w + 1) + 12 * w * h
                              : 12 * paddedWidth * paddedHeight + static_cast<Bytes>(std::max(channels, 0)) * w * h;
     const Bytes budget = honest + honest / 4 + (Bytes{1} << 20);
     return static_cast<std::size_t>(budget < largest ? budget : largest);

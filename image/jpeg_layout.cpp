@@ -291,7 +291,13 @@ JpegLayout readJpegLayout(const unsigned char* bytes, std::size_t size)
         if (!covered[c]) {
             layout.dataCoversFrame = false; // a component with no data at all
         }
-        layout.blocks += componentBlocks(frame, c);
+        // Scans of several components code whole MCUs, their padding
+        // blocks included; the decoder lays out and decodes those blocks
+        // too, so they count as the image's own.
+        const unsigned long long inMcus = ceilDiv(frame.width, 8ull * frame.maxHorizontal) *
+                                          ceilDiv(frame.height, 8ull * frame.maxVertical) * frame.horizontal[c] *
+                                          frame.vertical[c];
+        layout.blocks += frame.components > 1 ? std::max(componentBlocks(frame, c), inMcus) : componentBlocks(frame, c);
     }
     return layout;
 }

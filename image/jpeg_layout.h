@@ -23,7 +23,8 @@ struct JpegLayout {
     bool dataCoversFrame = true;
     // The decoder's work: for each scan, the coefficients of its band (all
     // 64 for a sequential scan) over every block it codes; and the image's
-    // blocks, over all its components.
+    // blocks, over all its components, with the padding blocks of whole
+    // MCUs where a frame has several.
     unsigned long long coefficientVisits = 0;
     unsigned long long blocks = 0;
 };

@@ -6,7 +6,9 @@
 //
 // Every buffer it allocates is counted against the budget of the decode
 // under way, and starts zeroed: on some damaged PNGs the decoder reads bytes
-// it never wrote, and those must not be whatever the heap held.
+// it never wrote, and those must not be whatever the heap held. Its local
+// variables start zeroed too (the build's kestrovalim_zeroed_locals), for a
+// palette's entries past those the file gives.
 #include "image/decoder_memory.h"
 
 #define STBI_MALLOC(size) allocateForDecoder(size)

@@ -304,6 +304,20 @@ TEST(JpegWork, ScansMayVisitEachCoefficientOfEveryBlockFourTimesAndNoMore)
               scan("\x01", 1, 63, 0x10, bytesOf(1)) + scan("\x01", 1, 63, 0x10, bytesOf(1)) +
               scan("\x01", 1, 63, 0x10, bytesOf(1))),
          24 + 16 * 63 * 7, false},
+        // 1 x 1 at 4x2 (cjpeg's -sample 4x2): scans of all three components
+        // code one MCU, 8 blocks of Y and 1 of each chroma component, 10 in
+        // all, though the image covers 3. Four DC scans and four whole
+        // bands of each component: 256 visits a block of the image's own,
+        // within the cap once the MCU's padding counts too.
+        {"a tiny image's MCU padding counts as its blocks", [&] {
+             std::string body = tables + frame(0xc2, 1, 1, {{1, 0x42}, {2, 0x11}, {3, 0x11}}) +
+                                scan("\x01\x02\x03", 0, 0, 0x01, bytesOf(2));
+             for (int refinement = 0; refinement < 3; ++refinement) body += scan("\x01\x02\x03", 0, 0, 0x10, bytesOf(2));
+             for (const char* id : {"\x01", "\x02", "\x03"}) {
+                 for (int band = 0; band < 4; ++band) body += scan(id, 1, 63, band == 0 ? 0x01 : 0x10, bytesOf(1));
+             }
+             return jpeg(body);
+         }(), 4 * 10 + 3 * 4 * 63, true},
         // One coefficient a scan: each visited once, however many scans.
         {"one coefficient a scan, 64 scans", [&] {
              std::string body = tables + frame(0xc2, 64, 64, grey) + dc;
@@ -358,6 +372,32 @@ TEST(JpegWork, RealEncodersScanScriptsLoad)
     EXPECT_FALSE(decodes(readFile(repo + "/tests/fixtures/scans/five_refinement_passes.jpg"), 3));
 }
 
+TEST(JpegWork, AScriptWithinTheCapLoadsAtAnyImageSizeMcuPaddingIncluded)
+{
+    // 4:2:0, four DC scans of all three components and four whole bands of
+    // each: 256 visits a block. At 1 x 1 the one MCU holds 4 blocks of Y,
+    // of which the image covers 1.
+    std::vector<ProgressiveScan> script = {{0, 0, 0, 0, 3}};
+    for (int bit = 3; bit > 0; --bit) script.push_back({0, 0, 0, bit, bit - 1});
+    for (int component = 1; component <= 3; ++component) {
+        script.push_back({component, 1, 63, 0, 3});
+        for (int bit = 3; bit > 0; --bit) script.push_back({component, 1, 63, bit, bit - 1});
+    }
+    for (const unsigned side : {1u, 7u, 16u, 17u, 100u}) {
+        const DecodedImage image = decodeCopy(progressiveJpeg(side, side, 3, script), 3);
+        ASSERT_NE(image.pixels, nullptr) << side;
+        EXPECT_EQ(image.width, static_cast<int>(side));
+    }
+    // The cap is on the blocks the decoder decodes: at 1 x 1, 6 (the MCU's
+    // 4 of Y and 2 of chroma), so 1536 visits. The script's 780 (24 of the
+    // DC scans, 756 of the bands) and twelve more whole bands of Y make
+    // 1536; a thirteenth is past the cap.
+    for (int band = 0; band < 12; ++band) script.push_back({1, 1, 63, 0, 0});
+    EXPECT_TRUE(decodes(progressiveJpeg(1, 1, 3, script), 3));
+    script.push_back({1, 1, 63, 0, 0});
+    EXPECT_FALSE(decodes(progressiveJpeg(1, 1, 3, script), 3));
+}
+
 TEST(JpegWork, RefinementHeavyFilesThatDecodeAreHeldToTheSameWork)
 {
     // 256 x 256 grey: 1024 blocks. Each scan decodes, to mid grey.
@@ -397,11 +437,11 @@ TEST(DecoderBudget, IsTheCostliestHonestFileOfTheFormatAQuarterMoreAndAMebibyte)
         size_t fileBytes;
         unsigned long long budget;
     } cases[] = {
-        // 2 x 100 + 2 x 1 x 5 + 6 = 216; 216 + 54 + 1048576.
-        {ImageFormat::png, 1, 1, 4, 100, 1048846},
-        {ImageFormat::png, 1, 1, 3, 100, 1048846}, // the channels asked for do not change a PNG's
-        // 2 x 1000 + 2 x 16384 x 65537 + 6 x 16384^2 = 3758131152, and a quarter.
-        {ImageFormat::png, 16384, 16384, 4, 1000, 4698712516},
+        // 2 x 100 + 2 x 1 x 9 + 12 = 230; 230 + 57 + 1048576.
+        {ImageFormat::png, 1, 1, 4, 100, 1048863},
+        {ImageFormat::png, 1, 1, 3, 100, 1048863}, // the channels asked for do not change a PNG's
+        // 2 x 1000 + 2 x 16384 x 131073 + 12 x 16384^2 = 7516227536, and a quarter.
+        {ImageFormat::png, 16384, 16384, 4, 1000, 9396332996},
         // 12 x 32 x 32 + 3 = 12291; 12291 + 3072 + 1048576.
         {ImageFormat::jpeg, 1, 1, 3, 100, 1063939},
         // 12 x 128 x 64 + 4 x 100 x 50 = 118304; + 29576 + 1048576. No file term.
@@ -411,11 +451,11 @@ TEST(DecoderBudget, IsTheCostliestHonestFileOfTheFormatAQuarterMoreAndAMebibyte)
         {ImageFormat::jpeg, 64, 64, 3, 0, 1125376},
         {ImageFormat::jpeg, 64, 64, 1, 0, 1115136},
         {ImageFormat::jpeg, 64, 64, 0, 0, 1110016},
-        // The longest side the decoder takes, 2^24: 2 x 1 x (4 x 2^24 + 1) +
-        // 6 x 2^24 = 234881026, and a quarter (rounded down).
-        {ImageFormat::png, 1u << 24, 1, 4, 0, 294649858},
-        // 2 x 2^24 x 5 + 6 x 2^24 = 268435456.
-        {ImageFormat::png, 1, 1u << 24, 4, 0, 336592896},
+        // The longest side the decoder takes, 2^24: 2 x 1 x (8 x 2^24 + 1) +
+        // 12 x 2^24 = 469762050, and a quarter (rounded down).
+        {ImageFormat::png, 1u << 24, 1, 4, 0, 588251138},
+        // 2 x 2^24 x 9 + 12 x 2^24 = 503316480.
+        {ImageFormat::png, 1, 1u << 24, 4, 0, 630194176},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decoderBudgetBytes(c.format, c.width, c.height, c.channels, c.fileBytes), c.budget)
@@ -566,11 +606,12 @@ TEST(PngBudget, DataPastTheImageLoadsAsTheImage)
     EXPECT_TRUE(decodes(pngWithData(4096, 4095, 8, 0, false, stored), 4));
 }
 
-TEST(PngBudget, SixteenBitAndInterlacedImagesLoadWhileTheyCostNoMoreThanAnInterlacedEightBitOne)
+TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
 {
-    // 2048 x 2048 RGBA: 16 MiB of pixels, 8 bits a sample; the budget is
-    // about 4.4 times that.
-    const size_t raw = 2048u * (1 + 2048u * 4);
+    // 2048 x 2048 RGBA: 16 MiB of pixels, 8 bits a sample; the budget, that
+    // of a 16-bit interlaced image, is about 8.8 times that.
+    const size_t raw8 = 2048u * (1 + 2048u * 4);
+    const size_t raw16 = 2048u * (1 + 2048u * 8);
     const struct {
         const char* what;
         std::string file;
@@ -579,18 +620,42 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadWhileTheyCostNoMoreThanAnInterl
         {"8-bit", pngOfZeros(2048, 2048, 8, 6, false), true},
         {"8-bit, interlaced: the inflate buffer doubles", pngOfZeros(2048, 2048, 8, 6, true), true},
         {"16-bit: twice the inflated data and the image", pngOfZeros(2048, 2048, 16, 6, false), true},
-        {"16-bit, interlaced: twice an interlaced 8-bit image", pngOfZeros(2048, 2048, 16, 6, true), false},
-        {"8-bit, data to just under twice the image", pngOfZeros(2048, 2048, 8, 6, false, raw - 1), true},
-        {"8-bit, data to more than twice: the buffer doubles twice", pngOfZeros(2048, 2048, 8, 6, false, raw + 1), false},
+        {"16-bit, interlaced: the costliest honest kind", pngOfZeros(2048, 2048, 16, 6, true), true},
+        {"16-bit, interlaced, data past it to more than twice: the buffer doubles twice",
+         pngOfZeros(2048, 2048, 16, 6, true, raw16), false},
+        {"8-bit, data to just under four times the image", pngOfZeros(2048, 2048, 8, 6, false, 3 * raw8 - 1), true},
+        {"8-bit, data to more than four times: the buffer doubles three times",
+         pngOfZeros(2048, 2048, 8, 6, false, 3 * raw8 + 1), false},
         {"16-bit, interlaced, small enough for the mebibyte", pngOfZeros(64, 64, 16, 6, true), true},
         // A PNG's budget is its own, not a JPEG's (which pads each side to 32):
-        // a column of 16384 pixels may hold about 1.3 MB.
+        // a column of 16384 pixels may hold about 1.6 MB.
         {"one column of 16384 pixels", pngOfZeros(1, 16384, 8, 6, false), true},
         {"one column of 16384 pixels, 3 MiB of data past it", pngOfZeros(1, 16384, 8, 6, false, 3u << 20), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodes(c.file, 4), c.loads) << c.what;
     }
+    // As an encoder writes such an image: a 16-bit interlaced gradient of
+    // 600 x 600, its seven passes' rows each with filter 0, in either slot
+    // (3 channels asked for, or 4).
+    const int passX[] = {0, 4, 0, 2, 0, 1, 0}, passY[] = {0, 0, 4, 0, 2, 0, 1};
+    const int stepX[] = {8, 8, 4, 4, 2, 2, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
+    std::string scanlines;
+    for (int pass = 0; pass < 7; ++pass) {
+        for (int y = passY[pass]; y < 600; y += stepY[pass]) {
+            scanlines += '\0';
+            for (int x = passX[pass]; x < 600; x += stepX[pass]) {
+                for (int sample = 0; sample < 4; ++sample) {
+                    const int value = (x * 109 + y * 107 + sample * 4099) & 0xffff;
+                    scanlines += static_cast<char>(value >> 8);
+                    scanlines += static_cast<char>(value & 0xff);
+                }
+            }
+        }
+    }
+    const std::string gradient = pngWithData(600, 600, 16, 6, true, zlibCompressed(scanlines, 9, Z_DEFAULT_STRATEGY));
+    EXPECT_TRUE(decodes(gradient, 3));
+    EXPECT_TRUE(decodes(gradient, 4));
 }
 
 TEST(PngBudget, ABlockCopiedFromWhereNothingWasWrittenGivesZeros)

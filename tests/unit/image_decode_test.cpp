@@ -325,3 +325,39 @@ TEST(ImageFile, TheImageBoundHoldsAnUncompressedMaximumTextureAndFitsTheDecoder)
     EXPECT_EQ(maxImageFileBytes(1), 5u + 0u + 1048576u);
     EXPECT_EQ(maxImageFileBytes(0), 1048576u) << "no texture at all: room for metadata alone";
 }
+
+// A palette image's pixels past its palette's entries are zero, not what the
+// stack held: here the palette of the image decoded before, whose every
+// entry is (171, 205, 239).
+TEST(ImageDecode, PixelsPastThePalettesEntriesAreZeroWhateverCameBefore)
+{
+    const std::vector<unsigned char> everyIndex = [] {
+        std::vector<unsigned char> rows(256);
+        for (int i = 0; i < 256; ++i) {
+            rows[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
+        }
+        return rows;
+    }();
+    std::vector<unsigned char> fullPalette;
+    for (int i = 0; i < 256; ++i) {
+        fullPalette.insert(fullPalette.end(), {171, 205, 239});
+    }
+    const std::string before = encodePng(256, 1, 8, 3, everyIndex, fullPalette);
+    const std::string twoEntries = encodePng(256, 1, 8, 3, everyIndex, {10, 20, 30, 40, 50, 60});
+    for (const int channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        ASSERT_TRUE(decodes(before, channels));
+        const DecodedImage image = decodeCopy(twoEntries, channels);
+        ASSERT_NE(image.pixels, nullptr);
+        ASSERT_EQ(image.width, 256);
+        for (int x = 0; x < 256; ++x) {
+            const unsigned char* p = &image.pixels[static_cast<std::size_t>(x * channels)];
+            const std::vector<int> pixel(p, p + channels);
+            // The two entries opaque (no transparency chunk); past them, zeros in every channel.
+            const std::vector<int> expected = x == 0 ? std::vector<int>{10, 20, 30, 255} :
+                                              x == 1 ? std::vector<int>{40, 50, 60, 255} :
+                                                       std::vector<int>{0, 0, 0, 0};
+            EXPECT_EQ(pixel, std::vector<int>(expected.begin(), expected.begin() + channels)) << "index " << x;
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "image/decoder_memory.h"
 #include "image/jpeg_layout.h"
 #include "image/png_layout.h"
+#include "image/png_stored_data.h"
 #include "io/regular_file.h"
 
 void DecodedPixelsRelease::operator()(unsigned char* pixels) const
@@ -29,6 +30,7 @@ DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, i
     ImageFormat format = ImageFormat::jpeg;
     unsigned width = 0;
     unsigned height = 0;
+    bool cgbi = false;
     const JpegLayout jpeg = readJpegLayout(bytes, size);
     if (jpeg.isJpeg) {
         if (!jpegDecodable(jpeg)) {
@@ -44,15 +46,30 @@ DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, i
         format = ImageFormat::png;
         width = png.width;
         height = png.height;
+        cgbi = png.cgbi;
     }
     // A JPEG without a frame and a PNG without a header have a size of 0.
     const unsigned longest = maxSide > 0 ? static_cast<unsigned>(maxSide) : 0;
     if (width < 1 || height < 1 || width > longest || height > longest) {
         return DecodedImage{};
     }
+    // A PNG's data is inflated here, by zlib, into a PNG whose data is
+    // stored: at most as much as the decoder may hold, and in no more
+    // blocks than an honest file's.
+    const std::size_t fileSize = size;
+    StoredPng stored;
+    if (format == ImageFormat::png) {
+        stored = pngWithStoredData(bytes, size, width, height, cgbi,
+                                   decoderBudgetBytes(format, width, height, channels, 0));
+        if (stored.refused) {
+            return DecodedImage{};
+        }
+        bytes = stored.bytes.data();
+        size = stored.bytes.size();
+    }
     DecodedImage image;
     int fileChannels = 0;
-    startDecoderBudget(decoderBudgetBytes(format, width, height, channels, size));
+    startDecoderBudget(decoderBudgetBytes(format, width, height, channels, fileSize));
     image.pixels.reset(stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height,
                                              &fileChannels, channels));
     endDecoderBudget();

@@ -623,7 +623,9 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
         {"16-bit, interlaced: the costliest honest kind", pngOfZeros(2048, 2048, 16, 6, true), true},
         {"16-bit, interlaced, data past it to more than twice: the buffer doubles twice",
          pngOfZeros(2048, 2048, 16, 6, true, raw16), false},
-        {"8-bit, data to just under four times the image", pngOfZeros(2048, 2048, 8, 6, false, 3 * raw8 - 1), true},
+        // The inflated data, handed over stored, is held beside the buffer
+        // the decoder copies it into while that buffer grows.
+        {"8-bit, data to twice the image", pngOfZeros(2048, 2048, 8, 6, false, raw8), true},
         {"8-bit, data to more than four times: the buffer doubles three times",
          pngOfZeros(2048, 2048, 8, 6, false, 3 * raw8 + 1), false},
         {"16-bit, interlaced, small enough for the mebibyte", pngOfZeros(64, 64, 16, 6, true), true},
@@ -658,19 +660,11 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
     EXPECT_TRUE(decodes(gradient, 4));
 }
 
-TEST(PngBudget, ABlockCopiedFromWhereNothingWasWrittenGivesZeros)
+TEST(PngBudget, ADistanceDeflateDoesNotHaveIsRefused)
 {
-    // Distance codes 30 and 31 are not DEFLATE's, but the decoder takes
-    // them as a distance of 0: it copies the bytes it is about to write.
-    // Those must be zero, not what the heap held before.
-    for (size_t size = 16; size <= 256; size += 8) {
-        std::vector<void*> blocks;
-        for (int i = 0; i < 8; ++i) {
-            blocks.push_back(std::malloc(size));
-            std::memset(blocks.back(), 0x5a, size);
-        }
-        for (void* block : blocks) std::free(block);
-    }
+    // Distance codes 30 and 31 are not DEFLATE's; the decoder alone would
+    // take them as a distance of 0 and copy the bytes it is about to
+    // write. zlib, which inflates the data first, refuses them.
     // A 4 x 1 RGBA image: filter byte 0, then 16 bytes copied from 0 back.
     BitWriter out = fixedBlock();
     fixedSymbol(out, 0);
@@ -678,12 +672,7 @@ TEST(PngBudget, ABlockCopiedFromWhereNothingWasWrittenGivesZeros)
     out.field(1, 1);       // 16
     out.code(30, 5);
     fixedSymbol(out, 256);
-    // Then where zlib's checksum goes, which the decoder reads into but does
-    // not check.
-    const DecodedImage image = decodeCopy(pngWithData(4, 1, 8, 6, false, out.bytes + std::string(4, '\0')), 4);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + 16),
-              std::vector<unsigned char>(16, 0));
+    EXPECT_FALSE(decodes(pngWithData(4, 1, 8, 6, false, out.bytes + std::string(4, '\0')), 4));
 }
 
 TEST(PngBudget, DataThatDoesNotInflateIsRefused)

@@ -1,0 +1,230 @@
+#include "image/png_stored_data.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "image/png_format.h"
+
+namespace {
+
+constexpr std::size_t chunkFraming = 12; // length, type, CRC
+constexpr std::size_t storedBlockMost = 65535;
+constexpr std::size_t storedBlockHeader = 5; // the block's first byte, its length and the length's complement
+
+struct Span {
+    const unsigned char* start;
+    std::size_t length;
+};
+
+void appendBigEndian32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    const unsigned char be[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                 static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    out.insert(out.end(), be, be + 4);
+}
+
+// A stored block's header at out[at]: final or not, and its length.
+void writeStoredHeader(std::vector<unsigned char>& out, std::size_t at, bool final, std::size_t length)
+{
+    out[at] = final ? 1 : 0;
+    out[at + 1] = static_cast<unsigned char>(length & 0xff);
+    out[at + 2] = static_cast<unsigned char>(length >> 8);
+    out[at + 3] = static_cast<unsigned char>(~length & 0xff);
+    out[at + 4] = static_cast<unsigned char>((~length >> 8) & 0xff);
+}
+
+// The image data's bytes in order, across its IDAT chunks, for zlib.
+class DataSpans {
+public:
+    explicit DataSpans(const std::vector<Span>& spans) : spans_(spans) {}
+    // Skips n bytes (the zlib header, which is copied as it is); false when
+    // the data is shorter.
+    bool copyFront(std::size_t n, std::vector<unsigned char>& out)
+    {
+        while (n > 0 && next_ < spans_.size()) {
+            Span& span = spans_[next_];
+            const std::size_t take = span.length < n ? span.length : n;
+            out.insert(out.end(), span.start, span.start + take);
+            span.start += take;
+            span.length -= take;
+            n -= take;
+            if (span.length == 0) {
+                ++next_;
+            }
+        }
+        return n == 0;
+    }
+    // Hands zlib the next piece; false when there is none.
+    bool feed(z_stream& stream)
+    {
+        while (next_ < spans_.size() && spans_[next_].length == 0) {
+            ++next_;
+        }
+        if (next_ == spans_.size()) {
+            return false;
+        }
+        // zlib counts in 32 bits: a longer chunk is fed in pieces.
+        Span& span = spans_[next_];
+        const std::size_t piece = span.length < (1u << 30) ? span.length : (1u << 30);
+        stream.next_in = const_cast<Bytef*>(span.start);
+        stream.avail_in = static_cast<uInt>(piece);
+        span.start += piece;
+        span.length -= piece;
+        return true;
+    }
+
+private:
+    std::vector<Span> spans_;
+    std::size_t next_ = 0;
+};
+
+// Inflates the data into out, from its current end, as stored blocks; the
+// deflate data alone, after any zlib header. False when it does not
+// inflate, inflates past maxInflated, or holds more blocks than maxBlocks.
+bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size_t maxInflated,
+                     unsigned long long maxBlocks)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) {
+        return false;
+    }
+    std::size_t inflated = 0;
+    unsigned long long blocks = 0;
+    uLong lastBoundary = ULONG_MAX;
+    bool ended = false;
+    bool sound = true;
+    while (sound && !ended) {
+        // The next stored block: its header, then up to its most bytes.
+        const std::size_t header = out.size();
+        out.resize(header + storedBlockHeader + storedBlockMost);
+        std::size_t filled = 0;
+        while (filled < storedBlockMost) {
+            if (stream.avail_in == 0 && !data.feed(stream)) {
+                sound = false; // cut short
+                break;
+            }
+            stream.next_out = &out[header + storedBlockHeader + filled];
+            stream.avail_out = static_cast<uInt>(storedBlockMost - filled);
+            const uInt before = stream.avail_out;
+            // Stopping at each block's end, to count the blocks.
+            const int result = inflate(&stream, Z_BLOCK);
+            filled += before - stream.avail_out;
+            if ((stream.data_type & 128) != 0 && stream.total_in != lastBoundary) {
+                lastBoundary = stream.total_in;
+                if (++blocks > maxBlocks) {
+                    sound = false;
+                    break;
+                }
+            }
+            if (result == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                sound = false;
+                break;
+            }
+        }
+        inflated += filled;
+        if (inflated > maxInflated) {
+            sound = false;
+        }
+        out.resize(header + storedBlockHeader + filled);
+        writeStoredHeader(out, header, ended, filled);
+    }
+    inflateEnd(&stream);
+    return sound;
+}
+
+} // namespace
+
+StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsigned width, unsigned height,
+                            bool headerless, std::size_t maxInflatedBytes)
+{
+    StoredPng png;
+    if (size < sizeof pngSignature) {
+        png.refused = true;
+        return png;
+    }
+    // Every chunk but the data's, and where the first data chunk was.
+    std::vector<Span> before{{bytes, sizeof pngSignature}};
+    std::vector<Span> after;
+    std::vector<Span> data;
+    std::size_t at = sizeof pngSignature;
+    while (at < size) {
+        const std::size_t left = size - at;
+        const std::uint32_t length = left >= chunkFraming ? bigEndian32(bytes + at) : 0;
+        if (left < chunkFraming || length > left - chunkFraming) {
+            // Runs past the end: kept as it is, for the decoder to judge.
+            (data.empty() ? before : after).push_back({bytes + at, left});
+            break;
+        }
+        const Span chunk{bytes + at, chunkFraming + length};
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) {
+            data.push_back({bytes + at + 8, length});
+        } else {
+            (data.empty() ? before : after).push_back(chunk);
+        }
+        at += chunk.length;
+        if (std::memcmp(chunk.start + 4, "IEND", 4) == 0) {
+            break;
+        }
+    }
+    if (data.empty()) {
+        png.refused = true; // no image data: nothing to decode
+        return png;
+    }
+
+    std::vector<unsigned char>& out = png.bytes;
+    for (const Span& span : before) {
+        out.insert(out.end(), span.start, span.start + span.length);
+    }
+    const std::size_t idat = out.size();
+    out.resize(idat + 8);
+    std::memcpy(&out[idat + 4], "IDAT", 4);
+    DataSpans spans(data);
+    if ((!headerless && !spans.copyFront(2, out)) ||
+        !inflateAsStored(spans, out, maxInflatedBytes, honestPngBlocks(width, height))) {
+        png.bytes.clear();
+        png.refused = true;
+        return png;
+    }
+    out.insert(out.end(), 4, 0); // the zlib checksum, which the decoder does not read
+    const std::size_t payload = out.size() - idat - 8;
+    if (payload > INT_MAX) {
+        png.bytes.clear();
+        png.refused = true; // past what the decoder takes
+        return png;
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(payload);
+    out[idat] = static_cast<unsigned char>(length >> 24);
+    out[idat + 1] = static_cast<unsigned char>(length >> 16);
+    out[idat + 2] = static_cast<unsigned char>(length >> 8);
+    out[idat + 3] = static_cast<unsigned char>(length);
+    appendBigEndian32(out, 0); // the chunk's CRC, which the decoder does not read
+    for (const Span& span : after) {
+        out.insert(out.end(), span.start, span.start + span.length);
+    }
+    return png;
+}
+
+unsigned long long honestPngBlocks(unsigned width, unsigned height)
+{
+    // Adam7's passes: first column and row, and the steps between them.
+    constexpr unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    unsigned long long rows = 0;
+    unsigned long long dataBytes = 0;
+    for (const auto& p : passes) {
+        const unsigned long long columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const unsigned long long passRows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        if (columns > 0) {
+            rows += passRows;
+            dataBytes += passRows * (1 + 8 * columns);
+        }
+    }
+    return dataBytes / 128 + 2 * rows + 32;
+}

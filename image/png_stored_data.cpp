@@ -14,11 +14,6 @@ constexpr std::size_t chunkFraming = 12; // length, type, CRC
 constexpr std::size_t storedBlockMost = 65535;
 constexpr std::size_t storedBlockHeader = 5; // the block's first byte, its length and the length's complement
 
-struct Span {
-    const unsigned char* start;
-    std::size_t length;
-};
-
 void appendBigEndian32(std::vector<unsigned char>& out, std::uint32_t value)
 {
     const unsigned char be[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
@@ -36,49 +31,98 @@ void writeStoredHeader(std::vector<unsigned char>& out, std::size_t at, bool fin
     out[at + 4] = static_cast<unsigned char>((~length >> 8) & 0xff);
 }
 
+// A PNG's chunks, walked forward from one of them. A chunk that runs past
+// the end is the last, and holds the rest of the file.
+struct ChunkWalk {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t at;
+
+    bool done() const { return at >= size; }
+    std::size_t chunkLength() const
+    {
+        const std::size_t left = size - at;
+        if (left < chunkFraming) {
+            return left;
+        }
+        const std::uint32_t length = bigEndian32(bytes + at);
+        return length > left - chunkFraming ? left : chunkFraming + length;
+    }
+    bool complete() const { return size - at >= chunkFraming && chunkLength() >= chunkFraming &&
+                                   bigEndian32(bytes + at) == chunkLength() - chunkFraming; }
+    bool is(const char* type) const { return complete() && std::memcmp(bytes + at + 4, type, 4) == 0; }
+    void next()
+    {
+        const bool end = is("IEND");
+        at += chunkLength();
+        if (end) {
+            at = size; // the decoder reads nothing past the end chunk
+        }
+    }
+};
+
+// Copies the chunk unless the decoder would skip it: an ancillary chunk
+// (its type's first letter lower case) but the transparency chunk it
+// reads, unless it comes first, where the decoder wants the header. A
+// chunk that runs past the end is kept, for the decoder to judge.
+void keepChunk(const ChunkWalk& walk, bool first, std::vector<unsigned char>& out)
+{
+    const unsigned char* chunk = walk.bytes + walk.at;
+    const bool skipped = walk.complete() && (chunk[4] & 0x20) != 0 && !walk.is("tRNS");
+    if (first || !skipped) {
+        out.insert(out.end(), chunk, chunk + walk.chunkLength());
+    }
+}
+
 // The image data's bytes in order, across its IDAT chunks, for zlib.
 class DataSpans {
 public:
-    explicit DataSpans(const std::vector<Span>& spans) : spans_(spans) {}
-    // Skips n bytes (the zlib header, which is copied as it is); false when
-    // the data is shorter.
+    explicit DataSpans(ChunkWalk walk) : walk_(walk) {}
+    // Copies n bytes (the zlib header, as it is); false when the data is
+    // shorter.
     bool copyFront(std::size_t n, std::vector<unsigned char>& out)
     {
-        while (n > 0 && next_ < spans_.size()) {
-            Span& span = spans_[next_];
-            const std::size_t take = span.length < n ? span.length : n;
-            out.insert(out.end(), span.start, span.start + take);
-            span.start += take;
-            span.length -= take;
+        while (n > 0 && nextPiece()) {
+            const std::size_t take = left_ < n ? left_ : n;
+            out.insert(out.end(), piece_, piece_ + take);
+            piece_ += take;
+            left_ -= take;
             n -= take;
-            if (span.length == 0) {
-                ++next_;
-            }
         }
         return n == 0;
     }
     // Hands zlib the next piece; false when there is none.
     bool feed(z_stream& stream)
     {
-        while (next_ < spans_.size() && spans_[next_].length == 0) {
-            ++next_;
-        }
-        if (next_ == spans_.size()) {
+        if (!nextPiece()) {
             return false;
         }
         // zlib counts in 32 bits: a longer chunk is fed in pieces.
-        Span& span = spans_[next_];
-        const std::size_t piece = span.length < (1u << 30) ? span.length : (1u << 30);
-        stream.next_in = const_cast<Bytef*>(span.start);
+        const std::size_t piece = left_ < (1u << 30) ? left_ : (1u << 30);
+        stream.next_in = const_cast<Bytef*>(piece_);
         stream.avail_in = static_cast<uInt>(piece);
-        span.start += piece;
-        span.length -= piece;
+        piece_ += piece;
+        left_ -= piece;
         return true;
     }
 
 private:
-    std::vector<Span> spans_;
-    std::size_t next_ = 0;
+    // Whether data is left, moving on to the next data chunk that has some.
+    bool nextPiece()
+    {
+        while (left_ == 0 && !walk_.done()) {
+            if (walk_.is("IDAT")) {
+                piece_ = walk_.bytes + walk_.at + 8;
+                left_ = walk_.chunkLength() - chunkFraming;
+            }
+            walk_.next();
+        }
+        return left_ > 0;
+    }
+
+    ChunkWalk walk_;
+    const unsigned char* piece_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // Inflates the data into out, from its current end, as stored blocks; the
@@ -149,53 +193,33 @@ StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsign
         png.refused = true;
         return png;
     }
-    // Every chunk but the data's, and where the first data chunk was.
-    std::vector<Span> before{{bytes, sizeof pngSignature}};
-    std::vector<Span> after;
-    std::vector<Span> data;
-    std::size_t at = sizeof pngSignature;
-    while (at < size) {
-        const std::size_t left = size - at;
-        const std::uint32_t length = left >= chunkFraming ? bigEndian32(bytes + at) : 0;
-        if (left < chunkFraming || length > left - chunkFraming) {
-            // Runs past the end: kept as it is, for the decoder to judge.
-            (data.empty() ? before : after).push_back({bytes + at, left});
-            break;
-        }
-        const Span chunk{bytes + at, chunkFraming + length};
-        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) {
-            data.push_back({bytes + at + 8, length});
-        } else {
-            (data.empty() ? before : after).push_back(chunk);
-        }
-        at += chunk.length;
-        if (std::memcmp(chunk.start + 4, "IEND", 4) == 0) {
-            break;
-        }
+    std::vector<unsigned char>& out = png.bytes;
+    out.assign(bytes, bytes + sizeof pngSignature);
+    // The chunks before the first data chunk.
+    ChunkWalk walk{bytes, size, sizeof pngSignature};
+    for (bool first = true; !walk.done() && !walk.is("IDAT"); walk.next(), first = false) {
+        keepChunk(walk, first, out);
     }
-    if (data.empty()) {
+    if (walk.done()) {
+        png.bytes = {};
         png.refused = true; // no image data: nothing to decode
         return png;
     }
-
-    std::vector<unsigned char>& out = png.bytes;
-    for (const Span& span : before) {
-        out.insert(out.end(), span.start, span.start + span.length);
-    }
+    const ChunkWalk firstData = walk;
     const std::size_t idat = out.size();
     out.resize(idat + 8);
     std::memcpy(&out[idat + 4], "IDAT", 4);
-    DataSpans spans(data);
-    if ((!headerless && !spans.copyFront(2, out)) ||
-        !inflateAsStored(spans, out, maxInflatedBytes, honestPngBlocks(width, height))) {
-        png.bytes.clear();
+    DataSpans data(firstData);
+    if ((!headerless && !data.copyFront(2, out)) ||
+        !inflateAsStored(data, out, maxInflatedBytes, honestPngBlocks(width, height))) {
+        png.bytes = {};
         png.refused = true;
         return png;
     }
     out.insert(out.end(), 4, 0); // the zlib checksum, which the decoder does not read
     const std::size_t payload = out.size() - idat - 8;
     if (payload > INT_MAX) {
-        png.bytes.clear();
+        png.bytes = {};
         png.refused = true; // past what the decoder takes
         return png;
     }
@@ -205,8 +229,11 @@ StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsign
     out[idat + 2] = static_cast<unsigned char>(length >> 8);
     out[idat + 3] = static_cast<unsigned char>(length);
     appendBigEndian32(out, 0); // the chunk's CRC, which the decoder does not read
-    for (const Span& span : after) {
-        out.insert(out.end(), span.start, span.start + span.length);
+    // The chunks after it, but for the data's.
+    for (walk = firstData; !walk.done(); walk.next()) {
+        if (!walk.is("IDAT")) {
+            keepChunk(walk, false, out);
+        }
     }
     return png;
 }

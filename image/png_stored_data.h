@@ -14,11 +14,12 @@ struct StoredPng {
     // The data does not inflate (damaged, cut short), inflates past
     // maxInflatedBytes, or holds more blocks than honestPngBlocks allows.
     bool refused = false;
-    // The PNG, every chunk as it was but the image data: its IDAT chunks
-    // become one, in the first one's place, holding the same zlib header
-    // (none for an iPhone's CgBI file) and the inflated bytes in stored
-    // blocks. Neither its checksum nor that chunk's CRC is written: the
-    // decoder reads neither.
+    // The PNG, every chunk the decoder reads as it was but the image data:
+    // its IDAT chunks become one, in the first one's place, holding the
+    // same zlib header (none for an iPhone's CgBI file) and the inflated
+    // bytes in stored blocks. Neither the data's checksum nor that chunk's
+    // CRC is written, and the ancillary chunks the decoder skips are left
+    // out: it reads none of them.
     std::vector<unsigned char> bytes;
 };
 

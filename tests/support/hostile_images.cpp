@@ -179,3 +179,94 @@ std::string pngOfZeros(unsigned width, unsigned height, int bitDepth, int colour
     return pngWithData(width, height, bitDepth, colourType, interlaced,
                        zlibOfZeros(pngDataBytes(width, height, bitDepth, colourType, interlaced) + past));
 }
+
+void BitWriter::bit(unsigned b)
+{
+    if (used == 8) {
+        bytes += '\0';
+        used = 0;
+    }
+    bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | ((b & 1u) << used++));
+}
+
+void BitWriter::field(unsigned value, int count)
+{
+    for (int i = 0; i < count; ++i) bit(value >> i);
+}
+
+void BitWriter::code(unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) bit(value >> i);
+}
+
+namespace {
+
+void emptyBlock(BitWriter& out, EmptyBlock kind)
+{
+    out.field(0, 1); // not the last
+    if (kind == EmptyBlock::fixed) {
+        out.field(1, 2);
+        out.code(0, 7); // end of block
+    } else if (kind == EmptyBlock::stored) {
+        out.field(0, 2);
+        out.used = 8; // to the byte
+        out.bytes += std::string("\0\0\xff\xff", 4);
+    } else {
+        // 257 literal and length codes, 1 distance code, code-length codes
+        // up to symbol 1 in their order (18 of 19): 18 and 1 and 0 have
+        // lengths 1, 2 and 2. Then 256 zero lengths (18 twice: 138 and
+        // 118), end of block's length 1, the distance's 0; end of block.
+        out.field(2, 2);
+        out.field(0, 5);
+        out.field(0, 5);
+        out.field(18 - 4, 4);
+        const int order[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        for (int i = 0; i < 18; ++i) {
+            const int symbol = order[i];
+            out.field(symbol == 18 ? 1 : symbol == 1 || symbol == 0 ? 2 : 0, 3);
+        }
+        // Codes: 18 -> 0, 0 -> 10, 1 -> 11.
+        out.code(0, 1);
+        out.field(138 - 11, 7);
+        out.code(0, 1);
+        out.field(118 - 11, 7);
+        out.code(3, 2); // length 1: end of block
+        out.code(2, 2); // length 0: the distance code
+        out.code(0, 1); // end of block, the one literal code of length 1
+    }
+}
+
+} // namespace
+
+std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw)
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    // Blocks from a whole byte until they end on one again, then those
+    // bytes over and over.
+    BitWriter period;
+    std::size_t perPeriod = 0;
+    do {
+        emptyBlock(period, kind);
+        ++perPeriod;
+    } while (period.used != 8 && perPeriod < 8);
+    for (std::size_t i = 0; i < count / perPeriod; ++i) out.bytes += period.bytes;
+    for (std::size_t i = 0; i < count % perPeriod; ++i) emptyBlock(out, kind);
+    // raw, stored; the last block final.
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
+        const bool last = at + length == raw.size();
+        out.field(last ? 1 : 0, 1);
+        out.field(0, 2);
+        out.used = 8;
+        out.field(static_cast<unsigned>(length), 16);
+        out.field(static_cast<unsigned>(~length & 0xffff), 16);
+        out.bytes += raw.substr(at, length);
+        at += length;
+    } while (at < raw.size());
+    const std::uint32_t adler = adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
+    return out.bytes;
+}

@@ -49,3 +49,21 @@ std::size_t pngDataBytes(unsigned width, unsigned height, int bitDepth, int colo
 // header states and then past zero bytes more, compressed as it is made.
 std::string pngOfZeros(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
                        std::size_t past = 0);
+
+// DEFLATE's bits, written as the format packs them: fields from the lowest
+// bit up, Huffman codes from their highest bit.
+struct BitWriter {
+    std::string bytes;
+    int used = 8;
+    void bit(unsigned b);
+    void field(unsigned value, int count);
+    void code(unsigned value, int count);
+};
+
+// The empty deflate blocks a stream can be padded with: of the fixed code
+// (10 bits), stored (5 bytes), or of a dynamic code of the fewest
+// symbols (a table built for each, about 12 bytes).
+enum class EmptyBlock { fixed, stored, dynamic };
+// zlib data of count empty blocks of that kind, then raw in stored blocks,
+// the last one final.
+std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw);

@@ -14,6 +14,7 @@
 #include "image/decoder_budget.h"
 #include "image/decoder_memory.h"
 #include "image/jpeg_layout.h"
+#include "image/png_stored_data.h"
 #include "support/decoding.h"
 #include "support/hostile_images.h"
 #include "support/image_files.h"
@@ -512,28 +513,6 @@ namespace {
 
 // DEFLATE data written bit by bit: fields low bit first, Huffman codes high
 // bit first, as the format packs them.
-struct BitWriter {
-    std::string bytes;
-    int used = 8;
-
-    void bit(unsigned b)
-    {
-        if (used == 8) {
-            bytes += '\0';
-            used = 0;
-        }
-        bytes.back() = static_cast<char>(static_cast<unsigned char>(bytes.back()) | ((b & 1u) << used++));
-    }
-    void field(unsigned value, int count)
-    {
-        for (int i = 0; i < count; ++i) bit(value >> i);
-    }
-    void code(unsigned value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) bit(value >> i);
-    }
-};
-
 // zlib's header, then the header of a block: the last or not, of the fixed
 // code (1) or a dynamic one (2).
 BitWriter zlibBlock(bool last, unsigned type)
@@ -721,3 +700,103 @@ TEST(ImageDataBounds, TheFuzzersHostileSeedsAreRefused)
     }
 }
 
+
+TEST(PngBlocks, AnHonestFileHasABlockForEach128BytesOfItsCostliestDataAndTwoARowAndThirtyTwo)
+{
+    const struct {
+        unsigned width, height;
+        unsigned long long blocks;
+    } cases[] = {
+        // 1 x 1: one row of 9 bytes in the first pass alone: 0 + 2 + 32.
+        {1, 1, 34},
+        // 8 x 8: every pass, 15 rows, 8 x 8 x 8 bytes and a filter byte a row:
+        // 527 / 128 = 4, + 30 + 32.
+        {8, 8, 66},
+        // A column of 16384: passes 1, 3, 5 and 7 have a column, 2048 + 2048
+        // + 4096 + 8192 rows of 9 bytes: 1152 + 32768 + 32.
+        {1, 16384, 33952},
+        {16384, 1, 1064},
+        {4096, 4096, 1064028},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(honestPngBlocks(c.width, c.height), c.blocks) << c.width << "x" << c.height;
+    }
+}
+
+TEST(PngBlocks, AStreamOfMoreBlocksThanAnHonestFilesIsRefusedHoweverItsBytesAreSpent)
+{
+    // A 1 x 1 RGBA image, stored at the stream's end: 34 blocks in all may
+    // come before the decoder, 35 may not, whatever their kind.
+    const std::string pixel("\0\x10\x20\x30\x40", 5);
+    for (const EmptyBlock kind : {EmptyBlock::fixed, EmptyBlock::stored, EmptyBlock::dynamic}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const DecodedImage image = decodeCopy(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(33, kind, pixel)), 4);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + 4),
+                  std::vector<unsigned char>({0x10, 0x20, 0x30, 0x40}));
+        EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(34, kind, pixel)), 4));
+        // A mebibyte of them, and a hundred.
+        const std::size_t perMebibyte = kind == EmptyBlock::fixed ? 838860 : kind == EmptyBlock::stored ? 209715 : 91180;
+        EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(perMebibyte, kind, pixel)), 4));
+    }
+    EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(100 * 838860, EmptyBlock::fixed, pixel)), 4));
+    // At 4096 x 4096 the same holds at a million blocks: each is refused
+    // before the decoder sees it.
+    EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(1064028, EmptyBlock::fixed, "")), 4));
+}
+
+namespace {
+
+// zlib's compression of raw as an encoder that flushes after each row
+// writes it (libpng's png_set_flush(1)): rows of rowBytes, each followed by
+// a flush of that kind.
+std::string flushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15, memoryLevel, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    for (std::size_t at = 0; at < raw.size(); at += rowBytes) {
+        const bool last = at + rowBytes >= raw.size();
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + at));
+        stream.avail_in = static_cast<uInt>(std::min(rowBytes, raw.size() - at));
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, last ? Z_FINISH : flush);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+TEST(PngBlocks, HonestEncodersBlocksLoad)
+{
+    // A column of 16384 RGBA pixels, a filter byte and 4 bytes a row, and
+    // 4096 x 4096 grey; flushed after every row, with zlib's sync and full
+    // flushes, and at zlib's smallest memory level, a block each 127
+    // symbols.
+    std::string column;
+    for (int y = 0; y < 16384; ++y) column += std::string("\0", 1) + static_cast<char>(y) + "\x11\x22\x33";
+    std::string grey;
+    for (int y = 0; y < 4096; ++y) {
+        grey += '\0';
+        for (int x = 0; x < 4096; ++x) grey += static_cast<char>((x * 7 + y * 13) ^ (x >> 3));
+    }
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a column, a sync flush a row", pngWithData(1, 16384, 8, 6, false, flushedEveryRow(column, 5, Z_SYNC_FLUSH))},
+        {"a column, a full flush a row", pngWithData(1, 16384, 8, 6, false, flushedEveryRow(column, 5, Z_FULL_FLUSH))},
+        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, flushedEveryRow(grey, 4097, Z_SYNC_FLUSH))},
+        {"4096 x 4096, memory level 1",
+         pngWithData(4096, 4096, 8, 0, false, flushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(decodes(c.file, 4)) << c.what;
+    }
+}

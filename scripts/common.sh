@@ -87,6 +87,32 @@ ensurePackages() {
     } >>"$logFile" 2>&1 || failWithLog "Installing ${missing[*]} failed."
 }
 
+# fetchDebianSource PACKAGE DIR: Debian's source package, unpacked into
+# DIR/source/PACKAGE. It is fetched through a private source list in DIR;
+# the system's apt sources are left alone. Needs dpkg-dev and
+# debian-archive-keyring.
+fetchDebianSource() {
+    local package=$1 dir=$2
+    mkdir -p "$dir/apt/parts" "$dir/apt/lists/partial" "$dir/source"
+    cat >"$dir/apt/parts/debian-source.sources" <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    local aptOptions=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$dir/apt/parts"
+                      -o "Dir::State::Lists=$dir/apt/lists")
+    # apt's own notices (it downloads unsandboxed as root) go to the log.
+    { apt-get "${aptOptions[@]}" update -q &&
+        (cd "$dir/source" && apt-get "${aptOptions[@]}" source --download-only -q "$package"); } \
+        >>"$logFile" 2>&1 ||
+        failWithLog "Could not fetch Debian's $package source package; check the network and try again."
+    # apt has checked the files against the archive's signed index.
+    (cd "$dir/source" && dpkg-source --no-check -x "${package}"_*.dsc "$package") >>"$logFile" 2>&1 ||
+        failWithLog "Could not unpack Debian's $package source package."
+}
+
 # Configures a build tree and builds it, into the log.
 #   buildProject [--dir DIR] [--configure CMAKE_OPTION]... [TARGET...]
 # DIR is build/ by default. Options not given keep what the tree has.

@@ -3,7 +3,7 @@
 # and tests it in Debian's Chromium and Firefox ESR. Sourced after common.sh.
 
 webDir=build-web
-webPackages=(emscripten python3)
+webPackages=(emscripten python3 dpkg-dev debian-archive-keyring) # the compiler; zlib's Debian source package
 webTestPackages=(chromium firefox-esr xvfb)
 
 # Node.js and npm: Debian's, unless a Node.js of another source (which
@@ -24,16 +24,30 @@ npmInstall() {
     fi
 }
 
+# zlib for the browser, built with the site from Debian's own zlib source
+# package, fetched once into $webDir/zlib/.
+zlibSourceDir="$PWD/$webDir/zlib/source/zlib"
+fetchZlibSource() {
+    if [ -f "$zlibSourceDir/inflate.c" ]; then
+        return 0
+    fi
+    echo "Downloading Debian's zlib source package to build it for the browser (once; kept in $webDir/zlib/)"
+    rm -rf "$webDir/zlib"
+    fetchDebianSource zlib "$PWD/$webDir/zlib"
+}
+
 # buildSite [--with-test-sites]: the site, and with the option the broken
 # sites of the web tests beside it in $webDir/sites/.
 buildSite() {
     local testSites=OFF
     [ "${1:-}" = --with-test-sites ] && testSites=ON
+    fetchZlibSource
     npmInstall web
     # Debian's emscripten needs its Node modules found, and closure named.
     export NODE_PATH=/usr/share/nodejs
     export EM_CLOSURE_COMPILER="$PWD/web/node_modules/google-closure-compiler-linux/compiler"
     emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
+        -DKESTROVALIM_ZLIB_SOURCE_DIR="$zlibSourceDir" \
         -DKESTROVALIM_TESTS=$testSites >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
     cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
     rm -f "$webDir/kestrovalim-camera-web.zip"

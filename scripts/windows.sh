@@ -20,25 +20,9 @@ buildGlfwForWindows() {
     fi
     echo "Downloading Debian's glfw3 source package to build GLFW for Windows (once; kept in $windowsDir/glfw/)"
     rm -rf "$glfwDir"
-    mkdir -p "$glfwDir/apt/parts" "$glfwDir/apt/lists/partial" "$glfwDir/source"
-    cat >"$glfwDir/apt/parts/debian-source.sources" <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    local aptOptions=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$glfwDir/apt/parts"
-                      -o "Dir::State::Lists=$glfwDir/apt/lists")
-    # apt's own notices (it downloads unsandboxed as root) go to the log.
-    { apt-get "${aptOptions[@]}" update -q &&
-        (cd "$glfwDir/source" && apt-get "${aptOptions[@]}" source --download-only -q glfw3); } \
-        >>"$logFile" 2>&1 ||
-        failWithLog "Could not fetch Debian's glfw3 source package; check the network and try again."
-    # apt has checked the files against the archive's signed index.
+    fetchDebianSource glfw3 "$glfwDir"
     {
-        (cd "$glfwDir/source" && dpkg-source --no-check -x glfw3_*.dsc glfw3) &&
-            cmake -S "$glfwDir/source/glfw3" -B "$glfwDir/build" \
+        cmake -S "$glfwDir/source/glfw3" -B "$glfwDir/build" \
                 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
                 -DCMAKE_INSTALL_PREFIX="$glfwDir/install" -DBUILD_SHARED_LIBS=OFF \
                 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF &&

@@ -8,6 +8,21 @@ target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBG
 # viewer throws), and optimised across files at the link.
 add_compile_options(-Oz -flto -fno-exceptions -fno-rtti)
 
+# zlib, which inflates a PNG's data before the image decoder sees it, from
+# Debian's source package (scripts/web.sh fetches it): its inflater alone.
+set(KESTROVALIM_ZLIB_SOURCE_DIR "" CACHE PATH "zlib's source, to build it for the browser")
+if(NOT EXISTS "${KESTROVALIM_ZLIB_SOURCE_DIR}/inflate.c")
+    message(FATAL_ERROR "The browser's build needs zlib's source: give its folder as KESTROVALIM_ZLIB_SOURCE_DIR "
+                        "(./test.sh --web and ./run.sh --web fetch Debian's).")
+endif()
+add_library(kestrovalim_zlib STATIC)
+foreach(file adler32.c crc32.c inffast.c inflate.c inftrees.c zutil.c)
+    target_sources(kestrovalim_zlib PRIVATE "${KESTROVALIM_ZLIB_SOURCE_DIR}/${file}")
+endforeach()
+target_include_directories(kestrovalim_zlib SYSTEM PUBLIC "${KESTROVALIM_ZLIB_SOURCE_DIR}")
+target_compile_options(kestrovalim_zlib PRIVATE -w)
+add_library(ZLIB::ZLIB ALIAS kestrovalim_zlib)
+
 # The GL functions are emscripten's, called directly (render/gl_api.h):
 # nothing to generate, nothing to look up.
 function(add_direct_web_gl target)

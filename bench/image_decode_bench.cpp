@@ -17,9 +17,11 @@
 #include <vector>
 
 #include <stb/stb_image.h>
+#include <zlib.h>
 
 #include "image/decode_image.h"
 #include "image/decoder_memory.h"
+#include "image/png_stored_data.h"
 #include "support/hostile_images.h"
 #include "support/image_files.h"
 
@@ -112,24 +114,32 @@ std::string readFile(const std::string& path)
 }
 
 // An RGBA image with gradients and a little noise, as a photograph
-// compresses, at zlib's default level.
-std::string photographLikePng(unsigned width, unsigned height)
+// compresses, at zlib's default level; interlaced, its rows pass by pass.
+std::string photographLikePng(unsigned width, unsigned height, bool interlaced = false)
 {
     std::string raw;
-    raw.reserve(static_cast<std::size_t>(height) * (4u * width + 1));
+    raw.reserve(static_cast<std::size_t>(height) * (4u * width + 1) * (interlaced ? 2 : 1));
     unsigned noise = 1;
-    for (unsigned y = 0; y < height; ++y) {
-        raw += '\0';
-        for (unsigned x = 0; x < width; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const unsigned grain = (noise >> 28) & 3u;
-            raw += static_cast<char>((x * 255 / width + grain) & 0xff);
-            raw += static_cast<char>((y * 255 / height + grain) & 0xff);
-            raw += static_cast<char>(((x + y) / 64 * 37) & 0xff);
-            raw += static_cast<char>(0xff);
+    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const unsigned whole[1][4] = {{0, 0, 1, 1}};
+    const unsigned (*layout)[4] = interlaced ? passes : whole;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const unsigned* p = layout[pass];
+        if (width <= p[0]) continue;
+        for (unsigned y = p[1]; y < height; y += p[3]) {
+            raw += '\0';
+            for (unsigned x = p[0]; x < width; x += p[2]) {
+                noise = noise * 1103515245u + 12345u;
+                const unsigned grain = (noise >> 28) & 3u;
+                raw += static_cast<char>((x * 255 / width + grain) & 0xff);
+                raw += static_cast<char>((y * 255 / height + grain) & 0xff);
+                raw += static_cast<char>(((x + y) / 64 * 37) & 0xff);
+                raw += static_cast<char>(0xff);
+            }
         }
     }
-    return pngWithData(width, height, 8, 6, false, zlibCompressed(raw, 6, 0));
+    return pngWithData(width, height, 8, 6, interlaced, zlibCompressed(raw, 6, 0));
 }
 
 void header()
@@ -168,6 +178,95 @@ int main(int argc, char** argv)
     const Cost stb = measured(honest, true, 4, rounds);
     row("stb alone", stb, stb);
     row("the viewer's loading", measured(honest, false, 4, rounds), stb);
+
+    std::printf("\nA large honest interlaced PNG, 8192x8192 RGBA, against stb alone:\n");
+    header();
+    const auto honestInterlaced = [] { return photographLikePng(8192, 8192, true); };
+    const Cost stbInterlaced = measured(honestInterlaced, true, 4, rounds);
+    row("stb alone", stbInterlaced, stbInterlaced);
+    row("the viewer's loading", measured(honestInterlaced, false, 4, rounds), stbInterlaced);
+
+    std::printf("\nA 1x1 PNG whose data holds a stream of empty deflate blocks, against an honest one:\n");
+    header();
+    const std::string pixel("\0\x10\x20\x30\x40", 5);
+    const Cost tiny = measured([&] { return pngWithData(1, 1, 8, 6, false, zlibCompressed(pixel, 6, 0)); }, false, 4, rounds);
+    row("an honest 1x1 PNG", tiny, tiny);
+    const struct {
+        const char* what;
+        EmptyBlock kind;
+        std::size_t perMebibyte;
+    } emptyKinds[] = {{"of the fixed code", EmptyBlock::fixed, 838860},
+                      {"stored", EmptyBlock::stored, 209715},
+                      {"of a dynamic code each", EmptyBlock::dynamic, 91180}};
+    for (const auto& kind : emptyKinds) {
+        const auto mebibyte = [&] { return pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(kind.perMebibyte, kind.kind, pixel)); };
+        row((std::string("1 MiB of blocks ") + kind.what + ", stb alone").c_str(), measured(mebibyte, true, 4, 1), tiny);
+        row((std::string("1 MiB of blocks ") + kind.what).c_str(), measured(mebibyte, false, 4, rounds), tiny);
+        row((std::string("100 MiB of blocks ") + kind.what).c_str(),
+            measured([&] { return pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(100 * kind.perMebibyte, kind.kind, pixel)); },
+                     false, 4, rounds),
+            tiny);
+    }
+
+    std::printf("\nPNGs of 4096x4096 with as many blocks as an honest file may hold, against the costliest\n"
+                "honest file of that size: 16-bit RGBA, interlaced, of noise, at zlib's smallest memory\n"
+                "level (a block each 127 symbols):\n");
+    header();
+    const Cost costliest = measured(
+        [] {
+            // Each pass's rows: filter byte 0, then 8 bytes of noise a pixel.
+            std::string noise;
+            noise.reserve(pngDataBytes(4096, 4096, 16, 6, true));
+            unsigned state = 1;
+            const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+            for (const auto& p : passes) {
+                for (unsigned y = p[1]; y < 4096; y += p[3]) {
+                    noise += '\0';
+                    for (unsigned x = p[0]; x < 4096; x += p[2]) {
+                        for (int byte = 0; byte < 8; ++byte) {
+                            state = state * 1103515245u + 12345u;
+                            noise += static_cast<char>(state >> 24);
+                        }
+                    }
+                }
+            }
+            return pngWithData(4096, 4096, 16, 6, true, zlibFlushedEveryRow(noise, noise.size(), Z_NO_FLUSH, 1));
+        },
+        false, 4, rounds);
+    row("the costliest honest file", costliest, costliest);
+    std::string grey;
+    grey.reserve(4096u * 4097u);
+    for (unsigned y = 0; y < 4096; ++y) {
+        grey += '\0';
+        for (unsigned x = 0; x < 4096; ++x) grey += static_cast<char>((x * 7 + y * 13) ^ (x >> 3));
+    }
+    row("honest 8-bit grey, a sync flush after every row",
+        measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, 4097, Z_SYNC_FLUSH)); }, false, 4, rounds),
+        costliest);
+    row("honest 8-bit grey, zlib's smallest memory level",
+        measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1)); },
+                 false, 4, rounds),
+        costliest);
+    // The data stored at the end takes a block each 65535 bytes; of the
+    // blocks, fewer may have dynamic codes.
+    const std::size_t blocksAllowed = static_cast<std::size_t>(honestPngBlocks(4096, 4096)) - (grey.size() + 65534) / 65535;
+    const std::size_t codesAllowed = static_cast<std::size_t>(honestPngDynamicCodes(4096, 4096));
+    for (const auto& kind : emptyKinds) {
+        const std::size_t allowed = kind.kind == EmptyBlock::dynamic ? codesAllowed : blocksAllowed;
+        row((std::string("grey, all the blocks allowed, empty ") + kind.what).c_str(),
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed, kind.kind, grey)); },
+                     false, 4, rounds),
+            costliest);
+        row("and one more, stb alone",
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed + 1, kind.kind, grey)); },
+                     true, 4, 1),
+            costliest);
+        row("and one more",
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed + 1, kind.kind, grey)); },
+                     false, 4, rounds),
+            costliest);
+    }
 
     std::printf("\nPNGs of 4096x4096 RGBA, against an honest interlaced 8-bit one:\n");
     header();

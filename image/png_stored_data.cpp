@@ -125,18 +125,33 @@ private:
     std::size_t left_ = 0;
 };
 
+// A block header longer than a stored one can be (3 bits, up to 7 to the
+// byte, 32 of lengths) is a dynamic code's; the fixed code's is 3 bits.
+constexpr unsigned long long longestStoredHeaderBits = 42;
+
+// How far zlib has read, in bits: what it took, less the bits it holds.
+unsigned long long bitsRead(const z_stream& stream)
+{
+    return static_cast<unsigned long long>(stream.total_in) * 8 - static_cast<unsigned>(stream.data_type & 63);
+}
+
 // Inflates the data into out, from its current end, as stored blocks; the
 // deflate data alone, after any zlib header. False when it does not
-// inflate, inflates past maxInflated, or holds more blocks than maxBlocks.
-bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size_t maxInflated,
-                     unsigned long long maxBlocks)
+// inflate, inflates past maxInflated, or holds more blocks or dynamic codes
+// than an honest file of width x height does.
+bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size_t maxInflated, unsigned width,
+                     unsigned height)
 {
+    const unsigned long long maxBlocks = honestPngBlocks(width, height);
+    const unsigned long long maxTables = honestPngDynamicCodes(width, height);
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) {
         return false;
     }
     std::size_t inflated = 0;
     unsigned long long blocks = 0;
+    unsigned long long tables = 0;
+    unsigned long long blockStart = 0;
     uLong lastBoundary = ULONG_MAX;
     bool ended = false;
     bool sound = true;
@@ -153,15 +168,23 @@ bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size
             stream.next_out = &out[header + storedBlockHeader + filled];
             stream.avail_out = static_cast<uInt>(storedBlockMost - filled);
             const uInt before = stream.avail_out;
-            // Stopping at each block's end, to count the blocks.
-            const int result = inflate(&stream, Z_BLOCK);
+            // Stopping at each block's start and at the end of its header,
+            // to count the blocks and the dynamic codes each of which zlib
+            // builds tables for.
+            const int result = inflate(&stream, Z_TREES);
             filled += before - stream.avail_out;
             if ((stream.data_type & 128) != 0 && stream.total_in != lastBoundary) {
                 lastBoundary = stream.total_in;
+                blockStart = bitsRead(stream);
                 if (++blocks > maxBlocks) {
                     sound = false;
                     break;
                 }
+            }
+            if ((stream.data_type & 256) != 0 && bitsRead(stream) - blockStart > longestStoredHeaderBits &&
+                ++tables > maxTables) {
+                sound = false;
+                break;
             }
             if (result == Z_STREAM_END) {
                 ended = true;
@@ -211,7 +234,7 @@ StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsign
     std::memcpy(&out[idat + 4], "IDAT", 4);
     DataSpans data(firstData);
     if ((!headerless && !data.copyFront(2, out)) ||
-        !inflateAsStored(data, out, maxInflatedBytes, honestPngBlocks(width, height))) {
+        !inflateAsStored(data, out, maxInflatedBytes, width, height)) {
         png.bytes = {};
         png.refused = true;
         return png;
@@ -238,20 +261,41 @@ StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsign
     return png;
 }
 
-unsigned long long honestPngBlocks(unsigned width, unsigned height)
+namespace {
+
+// The rows and the bytes of a width x height image's costliest data.
+struct HonestData {
+    unsigned long long rows = 0;
+    unsigned long long bytes = 0;
+};
+
+HonestData honestPngData(unsigned width, unsigned height)
 {
     // Adam7's passes: first column and row, and the steps between them.
     constexpr unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    unsigned long long rows = 0;
-    unsigned long long dataBytes = 0;
+    HonestData data;
     for (const auto& p : passes) {
         const unsigned long long columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
         const unsigned long long passRows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
         if (columns > 0) {
-            rows += passRows;
-            dataBytes += passRows * (1 + 8 * columns);
+            data.rows += passRows;
+            data.bytes += passRows * (1 + 8 * columns);
         }
     }
-    return dataBytes / 128 + 2 * rows + 32;
+    return data;
+}
+
+} // namespace
+
+unsigned long long honestPngBlocks(unsigned width, unsigned height)
+{
+    const HonestData data = honestPngData(width, height);
+    return data.bytes / 128 + 2 * data.rows + 32;
+}
+
+unsigned long long honestPngDynamicCodes(unsigned width, unsigned height)
+{
+    const HonestData data = honestPngData(width, height);
+    return data.bytes / 1024 + 2 * data.rows + 32;
 }

@@ -12,7 +12,8 @@
 
 struct StoredPng {
     // The data does not inflate (damaged, cut short), inflates past
-    // maxInflatedBytes, or holds more blocks than honestPngBlocks allows.
+    // maxInflatedBytes, or holds more blocks than honestPngBlocks allows or
+    // more dynamic codes than honestPngDynamicCodes.
     bool refused = false;
     // The PNG, every chunk the decoder reads as it was but the image data:
     // its IDAT chunks become one, in the first one's place, holding the
@@ -34,3 +35,9 @@ StoredPng pngWithStoredData(const unsigned char* bytes, std::size_t size, unsign
 // RGBA, interlaced); an encoder that flushes after every row adds two a
 // row (interlaced, the most rows); and 32 more for the smallest images.
 unsigned long long honestPngBlocks(unsigned width, unsigned height);
+// Of those, the most that carry a dynamic code, for each of which zlib
+// builds its tables: at memory levels from 4 up zlib ends a block no sooner
+// than every 1023 symbols, and at lower ones so small a block's own code
+// costs more than the fixed one; so one for each 1024 bytes of the
+// costliest data, two a row and 32 more, as above.
+unsigned long long honestPngDynamicCodes(unsigned width, unsigned height);

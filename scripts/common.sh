@@ -5,13 +5,14 @@
 viewerPackages=(
     cmake make g++                       # the build
     libglfw3-dev python3-glad libstb-dev # window and input, GL loader, image decoder
+    zlib1g-dev                           # inflates a PNG's data before the decoder
     libgl1-mesa-dri libglx-mesa0         # OpenGL in software where there is no GPU
 )
 # Running it where there is no display: a private Xvfb and a screenshot.
 headlessPackages=(xvfb libx11-dev)
 # The tests, on top of the viewer's.
 testPackages=(
-    libgtest-dev zlib1g-dev              # the test framework; zlib makes test images
+    libgtest-dev                         # the test framework
     xvfb libx11-dev libxtst-dev          # private X servers and real X input
     apitrace                             # GL call traces of the real viewer
 )

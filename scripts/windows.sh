@@ -7,7 +7,7 @@ windowsDir=build-windows
 windowsPackages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools # the cross compiler
     wine wine64                                # runs the .exe here
-    libz-mingw-w64-dev                         # zlib for the image tests
+    libz-mingw-w64-dev                         # zlib, for the viewer and the image tests
     dpkg-dev debian-archive-keyring            # GLFW's Debian source package
 )
 # GLFW for Windows, built once from Debian's own glfw3 source package and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include <zlib.h>
 
@@ -270,3 +271,25 @@ std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::s
     for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
     return out.bytes;
 }
+
+std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15, memoryLevel, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    for (std::size_t at = 0; at < raw.size(); at += rowBytes) {
+        const bool last = at + rowBytes >= raw.size();
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + at));
+        stream.avail_in = static_cast<uInt>(std::min(rowBytes, raw.size() - at));
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, last ? Z_FINISH : flush);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+

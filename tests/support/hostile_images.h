@@ -67,3 +67,8 @@ enum class EmptyBlock { fixed, stored, dynamic };
 // zlib data of count empty blocks of that kind, then raw in stored blocks,
 // the last one final.
 std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw);
+// zlib's compression of raw as an encoder that flushes after each row
+// writes it (libpng's png_set_flush(1)): rows of rowBytes, each followed by
+// a flush of that kind (Z_NO_FLUSH for none), at zlib's level 6 and that
+// memory level.
+std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8);

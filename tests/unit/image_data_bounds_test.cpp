@@ -721,6 +721,19 @@ TEST(PngBlocks, AnHonestFileHasABlockForEach128BytesOfItsCostliestDataAndTwoARow
     for (const auto& c : cases) {
         EXPECT_EQ(honestPngBlocks(c.width, c.height), c.blocks) << c.width << "x" << c.height;
     }
+    // Of them, those with a dynamic code: a block each 1024 bytes of that
+    // data, two a row and 32.
+    const struct {
+        unsigned width, height;
+        unsigned long long codes;
+    } dynamicCases[] = {
+        {1, 1, 34},       // 0 + 2 + 32
+        {8, 8, 62},       // 527 / 1024 = 0, + 30 + 32
+        {4096, 4096, 146471}, // 7680 rows of 134225408 bytes: 131079 + 15360 + 32
+    };
+    for (const auto& c : dynamicCases) {
+        EXPECT_EQ(honestPngDynamicCodes(c.width, c.height), c.codes) << c.width << "x" << c.height;
+    }
 }
 
 TEST(PngBlocks, AStreamOfMoreBlocksThanAnHonestFilesIsRefusedHoweverItsBytesAreSpent)
@@ -743,35 +756,15 @@ TEST(PngBlocks, AStreamOfMoreBlocksThanAnHonestFilesIsRefusedHoweverItsBytesAreS
     // At 4096 x 4096 the same holds at a million blocks: each is refused
     // before the decoder sees it.
     EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(1064028, EmptyBlock::fixed, "")), 4));
+    // There, 146471 dynamic codes may come, of the million blocks: an image
+    // of zeros stored after them, in 257 blocks of 65535 bytes.
+    const std::string zeros(4096u * 4097u, '\0');
+    const DecodedImage image =
+        decodeCopy(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(146471, EmptyBlock::dynamic, zeros)), 4);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.pixels[4096u * 4096u * 4 - 4], 0);
+    EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(146472, EmptyBlock::dynamic, zeros)), 4));
 }
-
-namespace {
-
-// zlib's compression of raw as an encoder that flushes after each row
-// writes it (libpng's png_set_flush(1)): rows of rowBytes, each followed by
-// a flush of that kind.
-std::string flushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15, memoryLevel, Z_DEFAULT_STRATEGY);
-    std::string out;
-    std::vector<unsigned char> buffer(1 << 16);
-    for (std::size_t at = 0; at < raw.size(); at += rowBytes) {
-        const bool last = at + rowBytes >= raw.size();
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + at));
-        stream.avail_in = static_cast<uInt>(std::min(rowBytes, raw.size() - at));
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = static_cast<uInt>(buffer.size());
-            deflate(&stream, last ? Z_FINISH : flush);
-            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
-} // namespace
 
 TEST(PngBlocks, HonestEncodersBlocksLoad)
 {
@@ -790,11 +783,11 @@ TEST(PngBlocks, HonestEncodersBlocksLoad)
         const char* what;
         std::string file;
     } cases[] = {
-        {"a column, a sync flush a row", pngWithData(1, 16384, 8, 6, false, flushedEveryRow(column, 5, Z_SYNC_FLUSH))},
-        {"a column, a full flush a row", pngWithData(1, 16384, 8, 6, false, flushedEveryRow(column, 5, Z_FULL_FLUSH))},
-        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, flushedEveryRow(grey, 4097, Z_SYNC_FLUSH))},
+        {"a column, a sync flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_SYNC_FLUSH))},
+        {"a column, a full flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_FULL_FLUSH))},
+        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, 4097, Z_SYNC_FLUSH))},
         {"4096 x 4096, memory level 1",
-         pngWithData(4096, 4096, 8, 0, false, flushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1))},
+         pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1))},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(decodes(c.file, 4)) << c.what;

@@ -1,7 +1,8 @@
 // libFuzzer target whose inputs are recipes, not files: a few bytes choose a
 // kind of costly file and its sizes, and a generator makes it, of up to
 // tens of megabytes: floods of segments and chunks, long scan scripts,
-// 16-bit and interlaced PNGs with data past the image. Each is decoded as
+// 16-bit and interlaced PNGs with data past the image, streams of empty
+// deflate blocks (fixed, stored, dynamic) and PNGs flushed after every row. Each is decoded as
 // both textures are; the memory and time limits of run_fuzzer.sh hold it
 // to what an honest file of its size costs. Sides stop at 8192 (4096 for
 // the JPEGs' scripts), where the largest honest decode takes about 1.2 GB.
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "decode_as_textures.h"
 #include "support/hostile_images.h"
+#include "support/image_files.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ std::string generated(Recipe& recipe)
 {
     static const std::string jpeg = fileOf("resources/image_icon1.jpg");
     static const std::string png = fileOf("resources/image_icon2_w_transparency.png");
-    switch (recipe.byte() % 4) {
+    switch (recipe.byte() % 6) {
     case 0: { // a flood of segments
         const unsigned kind = recipe.byte();
         const unsigned char marker = kind % 2 == 0 ? 0xfe : static_cast<unsigned char>(0xe0 + kind / 2 % 16);
@@ -75,6 +79,23 @@ std::string generated(Recipe& recipe)
             scans.push_back(scan);
         }
         return progressiveJpeg(width, height, components, scans);
+    }
+    case 3: { // empty deflate blocks of one kind before a small image
+        const unsigned width = 1 + recipe.number16() % 8192;
+        const unsigned height = 1 + recipe.byte() % 64;
+        const EmptyBlock kind = std::initializer_list<EmptyBlock>{EmptyBlock::fixed, EmptyBlock::stored,
+                                                                  EmptyBlock::dynamic}.begin()[recipe.byte() % 3];
+        const std::size_t count = std::min<std::size_t>(recipe.number24() * 4u, largestFile / 12);
+        return pngWithData(width, height, 8, 0, false,
+                           zlibWithEmptyBlocks(count, kind, std::string(pngDataBytes(width, height, 8, 0, false), '\0')));
+    }
+    case 4: { // an image flushed after every row, as an honest streaming encoder writes it
+        const unsigned width = 1 + recipe.number16() % 2048;
+        const unsigned height = 1 + recipe.number16() % 2048;
+        const std::string raw(pngDataBytes(width, height, 8, 6, false), '\x40');
+        const int flush = recipe.byte() % 2 == 0 ? Z_SYNC_FLUSH : Z_FULL_FLUSH;
+        return pngWithData(width, height, 8, 6, false,
+                           zlibFlushedEveryRow(raw, 1 + 4 * std::size_t{width}, flush, 1 + recipe.byte() % 9));
     }
     default: { // 8 or 16 bits, interlaced or not, data past the image
         const unsigned width = 1 + recipe.number16() % 8192;

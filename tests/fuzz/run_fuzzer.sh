@@ -62,28 +62,31 @@ case "$sanitizer" in
     *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;
 esac
 sources=(io/regular_file.cpp image/decode_image.cpp image/decoder_budget.cpp image/decoder_memory.cpp
-         image/jpeg_layout.cpp image/png_layout.cpp image/stb_image_impl.cpp)
+         image/jpeg_layout.cpp image/png_layout.cpp image/png_stored_data.cpp image/stb_image_impl.cpp)
 if [ "$target" = generated_image_fuzzer ]; then
-    sources+=(tests/support/hostile_images.cpp tests/support/image_files.cpp tools/stb_image_write_impl.cpp -lz)
+    sources+=(tests/support/hostile_images.cpp tests/support/image_files.cpp tools/stb_image_write_impl.cpp)
 fi
+# As the build does for the decoder: its local variables start zeroed.
 "$clang" -std=c++17 -g -O1 -I. -Itests -DKESTROVALIM_SOURCE_DIR="\"$PWD\"" "${sanitizers[@]}" \
-    "tests/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target"
+    -ftrivial-auto-var-init=zero -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang \
+    "tests/fuzz/$target.cpp" "${sources[@]}" -lz -o "$out/$target"
 if [ "$target" = generated_image_fuzzer ]; then
     # Recipes of a few bytes each. A file of 64 MB that declares at most
-    # 8192 x 8192 pixels is honest up to about 1.2 GB and a few seconds
-    # (ten times that under the sanitizers): past 2.5 GB or 120 seconds it
-    # costs more than an honest one, and counts as a finding.
+    # 8192 x 8192 pixels is honest up to about 3 GB (a 16-bit interlaced
+    # image, its data inflated beside it) and a few seconds (ten times that
+    # under the sanitizers): past 4 GB or 120 seconds it costs more than an
+    # honest one, and counts as a finding.
     printf '\0\0\0\377\377' >"$out/corpus/segment_flood"
     printf '\3\377\37\377\37\1\1' >"$out/corpus/sixteen_bit_png"
-    exec "$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=64 -rss_limit_mb=2560 \
+    exec "$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=64 -rss_limit_mb=4096 \
         -timeout=120 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"
 fi
 cp -n resources/image_icon1.jpg resources/image_icon2_w_transparency.png tests/fixtures/*.jpg \
     tests/fixtures/scans/*.jpg tests/fixtures/fuzz/*.* tests/fixtures/fuzz/seeds/* "$out/corpus/"
 # Inputs as large as a real file. The largest image an input of 1 MB can
-# declare and back, 16384 x 16384, is held to a budget of 4.7 GB (an honest
-# interlaced file of that size needs 3.8 GB): past 5 GB or 120 seconds a
-# file costs more than any real one of its size could, and counts as a
-# finding.
-"$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=5120 \
+# declare and back, 16384 x 16384, is held to a budget of 9.4 GB (an honest
+# 16-bit interlaced file of that size needs 7.5 GB, and its data inflated
+# beside it up to 2 GB more): past 12 GB or 120 seconds a file costs more
+# than any real one of its size could, and counts as a finding.
+"$out/$target" "$out/corpus" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=12288 \
     -timeout=120 -artifact_prefix="$out/findings/" -print_final_stats=1 "$@"

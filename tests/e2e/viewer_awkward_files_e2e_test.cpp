@@ -3,6 +3,7 @@
 // larger inside than out) or with its standard output closed, a pipe, or a
 // pipe whose reader has gone: it reports, runs on and never hangs.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -181,4 +182,65 @@ TEST_F(ViewerWithAwkwardFiles, AReaderThatHasGoneLeavesTheViewerRunningToAnEndOf
     })) << "the viewer runs on past its writes";
     tapKey(session, "Escape");
     EXPECT_EQ(waitForExit(session), 0);
+}
+
+namespace {
+
+// Lines read from the viewer's pipe until one starts with the given text,
+// or the pipe ends or stays silent past the deadline; all of them.
+std::vector<std::string> linesUpTo(ViewerSession& session, const std::string& start)
+{
+    std::vector<std::string> lines;
+    for (;;) {
+        const std::string line = readLineFromPipe(session);
+        if (line.empty() || line.back() != '\n') {
+            return lines;
+        }
+        lines.push_back(line);
+        if (line.compare(0, start.size(), start) == 0) {
+            return lines;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(ViewerWithAwkwardFiles, EveryFailureLineReachesAPipeWhileTheViewerRuns)
+{
+    const std::string rule = " -- --------------------------------------------------- -- \n";
+    const struct {
+        const char* what;
+        ViewerFiles files;
+        // The lines after the version, in order: each whole, or (a report
+        // whose middle is the driver's log) its first line and then its
+        // closing rule.
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"no images", [] { ViewerFiles f; f.images = false; return f; }(),
+         {"Failed to load texture 1\n", "Failed to load texture 2\n"}},
+        {"no vertex shader", [] { ViewerFiles f; f.vertexShader = false; return f; }(),
+         {"ERROR::SHADER::FILE_NOT_SUCCESSFULLY_READ: basic_ios::clear: iostream error\n",
+          "ERROR::SHADER_COMPILATION_ERROR of type: VERTEX\n", rule,
+          "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT\n", rule,
+          "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n", rule}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerLaunch launch;
+        launch.stdoutToPipe = true;
+        session = startViewerSession(c.files, launch);
+        const std::string version = readLineFromPipe(session);
+        EXPECT_NE(version.find('.'), std::string::npos) << version;
+        for (const std::string& expected : c.lines) {
+            // A report's closing rule comes after the driver's lines.
+            const std::vector<std::string> read = expected == rule ? linesUpTo(session, rule)
+                                                                   : std::vector<std::string>{readLineFromPipe(session)};
+            ASSERT_FALSE(read.empty()) << "nothing came for " << expected;
+            EXPECT_EQ(read.back(), expected);
+            EXPECT_TRUE(isRunning(session)) << "read while the viewer runs: " << expected;
+        }
+        tapKey(session, "Escape");
+        EXPECT_EQ(waitForExit(session), 0);
+        endViewerSession(session);
+    }
 }

@@ -1,4 +1,5 @@
 // The GL calls of real frames, recorded by swapping the loader's pointers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,56 @@ TEST_F(ViewerFrames, UploadsTheCameraMatricesAndEachPlacementsModel)
             matched = std::abs(trace - (double(model.m[0]) + model.m[5] + model.m[10])) < 1e-3;
         }
         EXPECT_TRUE(matched) << "placement " << i;
+    }
+}
+
+namespace {
+
+// What the placements' drawing asked of its caller, in order: 'c' for a
+// clock reading, 'd' for a draw; and the readings given.
+std::string placementEvents;
+std::vector<double> clockReadings;
+
+double nextClockReading()
+{
+    placementEvents += 'c';
+    // Each reading its own: 5 seconds, then a second and a half more each time.
+    clockReadings.push_back(5.0 + 1.5 * static_cast<double>(clockReadings.size()));
+    return clockReadings.back();
+}
+
+void noteDraw(GLuint /*vertexArray*/, GLsizei /*indexCount*/)
+{
+    placementEvents += 'd';
+}
+
+} // namespace
+
+TEST_F(ViewerFrames, EachPlacementReadsTheClockItselfBeforeItsDrawAndSpinsByThatReading)
+{
+    placementEvents.clear();
+    clockReadings.clear();
+    program->use();
+    startRecordingGlCalls();
+    drawPlacements(*program, modelLocation, quad, cube, 0, {nextClockReading, noteDraw});
+    const std::vector<GlCall> calls = stopRecordingGlCalls();
+    // Ten readings, each before its own placement's draw: none reused, none
+    // taken ahead for a later placement.
+    EXPECT_EQ(placementEvents, "cdcdcdcdcdcdcdcdcdcd");
+    std::vector<const GlCall*> uploads;
+    for (const GlCall& c : calls) {
+        if (c.name == "glUniformMatrix4fv") uploads.push_back(&c);
+    }
+    ASSERT_EQ(uploads.size(), 10u);
+    ASSERT_EQ(clockReadings.size(), 10u);
+    // The model uploaded for placement i is the one spun by the i-th reading
+    // and by no other.
+    for (unsigned i = 0; i < 10; ++i) {
+        for (unsigned k = 0; k < 10; ++k) {
+            const Mat4 model = placementModel(i, static_cast<float>(clockReadings[k]));
+            const bool same = std::equal(model.m, model.m + 16, uploads[i]->matrix);
+            EXPECT_EQ(same, k == i) << "placement " << i << ", reading " << k;
+        }
     }
 }
 

@@ -194,6 +194,29 @@ TEST_F(ShaderFiles, WhatIsNotARegularFileIsAReadFailureAndLeavesBothSourcesEmpty
                            emptySourcesReports());
 }
 
+TEST_F(ShaderFiles, BothFilesFailingGiveTheVertexFilesLineAloneAndTheFragmentFileIsNeverOpened)
+{
+    // Each file missing or a directory; the vertex file's failure is the
+    // only line, as the fragment file is not opened after it.
+    enum Kind { missing, directory };
+    const struct {
+        Kind vertex, fragment;
+        std::string line;
+    } cases[] = {
+        {missing, missing, "basic_ios::clear: iostream error\n"},
+        {missing, directory, "basic_ios::clear: iostream error\n"},
+        {directory, missing, vertexPath + ": not a regular file: iostream error\n"},
+        {directory, directory, vertexPath + ": not a regular file: iostream error\n"},
+    };
+    for (const auto& c : cases) {
+        rmdir(vertexPath.c_str());
+        rmdir(fragmentPath.c_str());
+        if (c.vertex == directory) ASSERT_EQ(mkdir(vertexPath.c_str(), 0755), 0);
+        if (c.fragment == directory) ASSERT_EQ(mkdir(fragmentPath.c_str(), 0755), 0);
+        EXPECT_EQ(build(), readFailure + c.line + emptySourcesReports()) << c.vertex << " " << c.fragment;
+    }
+}
+
 TEST_F(ShaderFiles, AnEmptyFileIsReadWithoutAFailureLine)
 {
     writeFile(vertexPath, "");

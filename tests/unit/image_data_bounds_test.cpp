@@ -257,6 +257,59 @@ TEST(JpegDataBound, RealFilesLoadAndTheirCutDownSizeUpCopiesAreRefused)
     }
 }
 
+TEST(JpegDataBound, EachSamplingFactorFrom1To4IsHeldToABitABlockOfItsMcus)
+{
+    // 64 x 64, Y sampled h x v, each chroma component 1 x 1, in one
+    // interleaved sequential scan: MCUs of 8h x 8v pixels, each of h v + 2
+    // blocks.
+    const struct {
+        int h, v;
+        size_t bytesThatCover; // one fewer does not
+    } cases[] = {
+        {1, 1, 24}, // 64 MCUs of 3 blocks: 192
+        {2, 1, 16}, // 4 x 8 = 32 MCUs of 4: 128
+        {1, 2, 16},
+        {2, 2, 12}, // 16 MCUs of 6: 96
+        {3, 1, 15}, // 3 x 8 = 24 MCUs of 5: 120
+        {3, 3, 13}, // 9 MCUs of 11: 99
+        {4, 1, 12}, // 2 x 8 = 16 MCUs of 6: 96
+        {4, 2, 10}, // 2 x 4 = 8 MCUs of 10: 80
+        {4, 4, 9},  // 4 MCUs of 18: 72
+    };
+    for (const auto& c : cases) {
+        const std::vector<Component> components = {{1, static_cast<unsigned char>(c.h << 4 | c.v)}, {2, 0x11}, {3, 0x11}};
+        for (const size_t bytes : {c.bytesThatCover, c.bytesThatCover - 1}) {
+            const std::string file = jpeg(frame(0xc0, 64, 64, components) + scan("\x01\x02\x03", 0, 63, 0, bytesOf(bytes)));
+            EXPECT_EQ(readJpegLayout(data(file), file.size()).dataCoversFrame, bytes == c.bytesThatCover)
+                << c.h << "x" << c.v << ", " << bytes << " bytes";
+        }
+    }
+}
+
+TEST(JpegDataBound, FillBytesAndSegmentsBetweenScansAreNotTheScansData)
+{
+    // 64 x 64 grey, progressive: the DC scan needs 8 bytes for its 64 blocks.
+    const std::string dcShort = scan("\x01", 0, 0, 0, bytesOf(7));
+    const std::string dcWhole = scan("\x01", 0, 0, 0, bytesOf(8));
+    const std::string ac = scan("\x01", 1, 63, 0, bytesOf(1));
+    const std::string table = jpegSegment(0xc4, std::string(17, '\0'));
+    const struct {
+        const char* what;
+        std::string between; // after the DC scan's data
+        bool covers;
+    } cases[] = {
+        {"fill bytes, then a table segment", "\xff\xff\xff" + table, false},
+        {"a comment, then fill bytes", jpegSegment(0xfe, "between") + "\xff\xff", false},
+        {"a restart marker and fill bytes", "\xff\xd0\xff\xff", false},
+    };
+    for (const auto& c : cases) {
+        const std::string shortFile = jpeg(frame(0xc2, 64, 64, grey) + dcShort + c.between + ac);
+        EXPECT_EQ(readJpegLayout(data(shortFile), shortFile.size()).dataCoversFrame, c.covers) << c.what;
+        const std::string wholeFile = jpeg(frame(0xc2, 64, 64, grey) + dcWhole + c.between + ac);
+        EXPECT_TRUE(readJpegLayout(data(wholeFile), wholeFile.size()).dataCoversFrame) << c.what << ", 8 bytes";
+    }
+}
+
 TEST(JpegWork, ScansMayVisitEachCoefficientOfEveryBlockFourTimesAndNoMore)
 {
     // 64 x 64 grey, 64 blocks: a DC scan visits one coefficient of each, an
@@ -791,5 +844,21 @@ TEST(PngBlocks, HonestEncodersBlocksLoad)
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(decodes(c.file, 4)) << c.what;
+    }
+}
+
+TEST(PngCut, APngCutAtAnyOffsetIsRefusedWithoutReadingPastIt)
+{
+    // A small palette PNG with its data in three chunks, cut at every
+    // length: refused until the end chunk's length and type are whole (the
+    // decoder reads no CRC), loaded from there (the sanitizer build sees
+    // any read past the cut).
+    const std::string png = withDataChunks(encodePng(3, 2, 8, 3, {0, 1, 2, 3, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                                           "ddd");
+    ASSERT_TRUE(decodes(png, 4));
+    for (size_t keep = 0; keep < png.size(); ++keep) {
+        std::vector<unsigned char> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(keep));
+        const bool loads = decodeImage(cut.data(), cut.size(), 4, 16384).pixels != nullptr;
+        EXPECT_EQ(loads, keep >= png.size() - 4) << keep << " of " << png.size();
     }
 }

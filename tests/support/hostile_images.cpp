@@ -293,3 +293,29 @@ std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, in
     return out;
 }
 
+
+std::string pngOfNoise(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
+                       std::size_t past)
+{
+    const std::size_t bitsPerPixel = static_cast<std::size_t>(channelsOf(colourType) * bitDepth);
+    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const unsigned whole[1][4] = {{0, 0, 1, 1}};
+    std::string raw;
+    unsigned state = 12345;
+    const auto noise = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<char>(state >> 24);
+    };
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const unsigned* p = interlaced ? passes[pass] : whole[0];
+        const std::size_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        if (columns == 0) continue;
+        for (unsigned y = p[1]; y < height; y += p[3]) {
+            raw += '\0';
+            for (std::size_t i = 0; i < (columns * bitsPerPixel + 7) / 8; ++i) raw += noise();
+        }
+    }
+    for (std::size_t i = 0; i < past; ++i) raw += noise();
+    return pngWithData(width, height, bitDepth, colourType, interlaced, zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY));
+}

@@ -72,3 +72,7 @@ std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::s
 // a flush of that kind (Z_NO_FLUSH for none), at zlib's level 6 and that
 // memory level.
 std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8);
+// The same layout of noise, as badly as data compresses: each row's filter
+// byte 0, then random samples; the bytes past the image random too.
+std::string pngOfNoise(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
+                       std::size_t past = 0);

@@ -862,3 +862,25 @@ TEST(PngCut, APngCutAtAnyOffsetIsRefusedWithoutReadingPastIt)
         EXPECT_EQ(loads, keep >= png.size() - 4) << keep << " of " << png.size();
     }
 }
+
+TEST(PngBudget, TallWideAndSquareImagesOnBothSidesOfTheBudget)
+{
+    // 16-bit RGBA, interlaced, the costliest honest kind, at 262144 pixels
+    // in three shapes. Its data, as zeros or as noise, loads. Zeros with as
+    // much data again past the image make the decoder's buffer double once
+    // more, past the budget. Noise, which hardly compresses, brings a file
+    // as large as its data, and the budget's room for the file with it:
+    // with four times as much data again it is still refused, as more
+    // inflated data than the decoder may hold.
+    const struct {
+        unsigned width, height;
+    } shapes[] = {{16, 16384}, {16384, 16}, {512, 512}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        const size_t raw = pngDataBytes(shape.width, shape.height, 16, 6, false);
+        EXPECT_TRUE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true), 4));
+        EXPECT_FALSE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true, raw), 4));
+        EXPECT_TRUE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true), 4));
+        EXPECT_FALSE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true, 4 * raw), 4));
+    }
+}

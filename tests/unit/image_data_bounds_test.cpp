@@ -884,3 +884,16 @@ TEST(PngBudget, TallWideAndSquareImagesOnBothSidesOfTheBudget)
         EXPECT_FALSE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true, 4 * raw), 4));
     }
 }
+
+TEST(PngCut, DataAfterTheEndChunkIsNotTheImages)
+{
+    // The decoder reads nothing past IEND: data split around it is cut
+    // short, and refused; whole before it, it loads whatever follows.
+    const std::string raw = rawScanlines(4, 4, 4);
+    const std::string zlib = zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY);
+    const std::string header = pngHeader(4, 4, 8, 6, false);
+    const std::string half = zlib.substr(0, zlib.size() / 2);
+    const std::string rest = zlib.substr(zlib.size() / 2);
+    EXPECT_FALSE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", half}, {"IEND", ""}, {"IDAT", rest}}), 4));
+    EXPECT_TRUE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", zlib}, {"IEND", ""}, {"IDAT", "garbage"}}), 4));
+}

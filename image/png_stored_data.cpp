@@ -152,7 +152,6 @@ bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size
     unsigned long long blocks = 0;
     unsigned long long tables = 0;
     unsigned long long blockStart = 0;
-    uLong lastBoundary = ULONG_MAX;
     bool ended = false;
     bool sound = true;
     while (sound && !ended) {
@@ -173,8 +172,8 @@ bool inflateAsStored(DataSpans& data, std::vector<unsigned char>& out, std::size
             // builds tables for.
             const int result = inflate(&stream, Z_TREES);
             filled += before - stream.avail_out;
-            if ((stream.data_type & 128) != 0 && stream.total_in != lastBoundary) {
-                lastBoundary = stream.total_in;
+            // zlib returns once at each block's end: the next call goes on.
+            if ((stream.data_type & 128) != 0) {
                 blockStart = bitsRead(stream);
                 if (++blocks > maxBlocks) {
                     sound = false;

@@ -276,6 +276,42 @@ async function waitForScreen(page, condition, seconds = 60) {
 
 const output = (page) => text(page, '#output');
 
+// Fingers as the DOM's touch events, dispatched in the page as a touch
+// screen dispatches them: for a driver that cannot touch the page without
+// moving its mouse first. The same touchStart(x, y) -> { move, end } as
+// puppeteer's touchscreen.
+async function domTouchscreen(page) {
+  await page.evaluate(() => {
+    const fingers = new Map();
+    window.dispatchTouch = (type, id, x, y) => {
+      let finger = fingers.get(id);
+      if (type === 'touchstart') {
+        finger = { target: document.elementFromPoint(x, y) };
+        fingers.set(id, finger);
+      }
+      if (x !== undefined) Object.assign(finger, { x, y });
+      const touchOf = (identifier, f) => new Touch({ identifier, target: f.target, clientX: f.x, clientY: f.y,
+        screenX: f.x, screenY: f.y, pageX: f.x + window.scrollX, pageY: f.y + window.scrollY });
+      const changedTouches = [touchOf(id, finger)];
+      if (type === 'touchend') fingers.delete(id);
+      const touches = [...fingers].map(([identifier, f]) => touchOf(identifier, f));
+      finger.target.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, composed: true, touches,
+        targetTouches: touches.filter((t) => t.target === finger.target), changedTouches }));
+    };
+  });
+  let next = 1;
+  return {
+    async touchStart(x, y) {
+      const id = next++;
+      await page.evaluate((i, a, b) => window.dispatchTouch('touchstart', i, a, b), id, x, y);
+      return {
+        move: (a, b) => page.evaluate((i, c, d) => window.dispatchTouch('touchmove', i, c, d), id, a, b),
+        end: () => page.evaluate((i) => window.dispatchTouch('touchend', i), id),
+      };
+    },
+  };
+}
+
 // The share of pixels that differ between two shots of the same size.
 function differingFraction(a, b) {
   if (a.width !== b.width || a.height !== b.height) return 1;
@@ -305,6 +341,7 @@ function centroid(shot) {
 }
 
 module.exports = {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid,
+  domTouchscreen, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

@@ -6,7 +6,8 @@ const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, openViewer, text,
+  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, domTouchscreen,
+  openViewer, text,
   visible, box, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
 
@@ -118,9 +119,11 @@ const lockedMotionUnknown = engine === 'firefox' &&
   'Firefox gives driven motion under pointer lock from the window\'s centre';
 
 // Over WebDriver BiDi, Firefox moves its mouse to each finger's place before
-// the finger goes down, and that mouse motion turns the camera as any would.
-const fingersMoveTheMouse = engine === 'firefox' &&
-  'Firefox\'s driver moves the mouse to each finger before it touches';
+// the finger goes down, and that mouse motion turns the camera as any would:
+// there the fingers are the DOM's touch events, dispatched in the page, and
+// the checks say so.
+const domFingers = engine === 'firefox';
+const fingerPath = domFingers ? ' (fingers as DOM touch events: Firefox\'s driver moves the mouse first)' : '';
 
 // Mouse look under the capture: 900 units right leave the clear colour
 // alone, and turning back restores the scene.
@@ -275,14 +278,18 @@ async function phoneViewer({ screen = screens.phone, frozenClock = false } = {})
   const page = await newPage(touchBrowser, { screen, withoutPointerLock: true, frozenClock });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene on the phone');
+  const touch = domFingers ? await domTouchscreen(page) : page.touchscreen;
   // A one-finger drag of (dx, dy) view units (1/800 of the view's displayed
   // width), in small steps, from fromX units right of the view's left edge
-  // at its middle height; measured on the view as it is laid out now.
+  // at the middle height of what shows of it; measured on the view as it is
+  // laid out now.
   const drag = async (fromX, dx, dy = 0) => {
     const rect = await box(page, '#canvas');
+    const screenHeight = await page.evaluate(() => window.innerHeight);
     const toCss = rect.width / 800;
-    const x = rect.x + fromX * toCss, y = rect.y + rect.height / 2;
-    const finger = await page.touchscreen.touchStart(x, y);
+    const x = rect.x + fromX * toCss;
+    const y = (Math.max(rect.y, 0) + Math.min(rect.y + rect.height, screenHeight)) / 2;
+    const finger = await touch.touchStart(x, y);
     for (let step = 1; step <= 30; ++step) {
       await finger.move(x + (dx * toCss * step) / 30, y + (dy * toCss * step) / 30);
     }
@@ -294,8 +301,8 @@ async function phoneViewer({ screen = screens.phone, frozenClock = false } = {})
     const rect = await box(page, '#canvas');
     const toCss = rect.width / 800;
     const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
-    const left = await page.touchscreen.touchStart(cx - (fromSpread * toCss) / 2, cy);
-    const right = await page.touchscreen.touchStart(cx + (fromSpread * toCss) / 2, cy);
+    const left = await touch.touchStart(cx - (fromSpread * toCss) / 2, cy);
+    const right = await touch.touchStart(cx + (fromSpread * toCss) / 2, cy);
     for (let step = 1; step <= 20; ++step) {
       const spread = (fromSpread + ((toSpread - fromSpread) * step) / 20) * toCss;
       await left.move(cx - spread / 2, cy);
@@ -318,7 +325,7 @@ async function phoneViewer({ screen = screens.phone, frozenClock = false } = {})
     return held;
   };
   assert.strictEqual(await page.evaluate(() => document.pointerLockElement), null, 'no pointer lock, as on a phone');
-  return { page, drag, pinch, key, tap, hold };
+  return { page, touch, drag, pinch, key, tap, hold };
 }
 
 // Whether the page itself has moved or zoomed.
@@ -419,8 +426,7 @@ test('a free pointer at 2 device pixels per CSS pixel turns by the view\'s units
   await page.close();
 });
 
-test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing',
-  { skip: fingersMoveTheMouse }, async () => {
+test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing' + fingerPath, async () => {
   const { page, drag } = await phoneViewer();
   for (const screen of [screens.phone, turned(screens.phone)]) {
     await page.setViewport(screen);
@@ -435,9 +441,8 @@ test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a fin
   await page.close();
 });
 
-test('a drag after the phone turns, a resize, a scroll, a key or a lost context turns as far as before it',
-  { skip: fingersMoveTheMouse }, async () => {
-  const { page, drag, tap } = await phoneViewer({ frozenClock: true });
+test('a drag after the phone turns, a resize, a scroll, a key or a lost context turns as far as before it' + fingerPath, async () => {
+  const { page, touch, drag, tap } = await phoneViewer({ frozenClock: true });
   const sideways = turned(screens.phone);
   // Each happening, and what undoes it, so that the view can be compared in
   // the same layout: with the scene standing still, a view turned away and
@@ -502,7 +507,7 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   // from where it is then.
   const reference = await settled();
   const upright = (await box(page, '#canvas')).width;
-  const finger = await page.touchscreen.touchStart(200, 150);
+  const finger = await touch.touchStart(200, 150);
   for (let step = 1; step <= 10; ++step) await finger.move(200 + 6 * step, 150);
   await page.setViewport(sideways);
   assert.ok(await waitUntil(async () => (await box(page, '#canvas')).height < 390), 'turned');
@@ -517,8 +522,7 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   await page.close();
 });
 
-test('touch zooms: spreading two fingers zooms in, pinching them zooms out',
-  { skip: fingersMoveTheMouse }, async () => {
+test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath, async () => {
   const { page, pinch } = await phoneViewer();
   await pinch(100, 700); // 15 notches in: 30 degrees
   await pinch(100, 700); // 15 more: 15 degrees, the centre quad close

@@ -44,9 +44,31 @@ async function capturePointer(page) {
 }
 
 // Relative motion under pointer lock, in small steps.
+// Under the lock, the pointer moves to (dx, dy) from where it was captured.
+// Firefox reports each driven move under the lock as its distance from the
+// window's centre, where it keeps the pointer, not from the move before:
+// there the motion is made as moves out from that centre and back, each as
+// far as one step of it, and the checks say so.
+const lockedFromCentre = engine === 'firefox';
+const lockedPath = lockedFromCentre ? ' (motion as moves out from the window\'s centre, as Firefox reports it)' : '';
+const lockedMotion = new WeakMap(); // a page's motion so far under the lock
 async function moveMouse(page, dx, dy) {
-  const steps = Math.max(1, Math.ceil(Math.max(Math.abs(dx), Math.abs(dy)) / 10));
-  await page.mouse.move(canvasCentre.x + dx, canvasCentre.y + dy, { steps });
+  if (!lockedFromCentre) {
+    const steps = Math.max(1, Math.ceil(Math.max(Math.abs(dx), Math.abs(dy)) / 10));
+    await page.mouse.move(canvasCentre.x + dx, canvasCentre.y + dy, { steps });
+    return;
+  }
+  const [cx, cy] = await page.evaluate(() => [window.innerWidth / 2, window.innerHeight / 2]);
+  const [x, y] = lockedMotion.get(page) || [0, 0];
+  let [mx, my] = [dx - x, dy - y];
+  while (mx !== 0 || my !== 0) {
+    const sx = Math.max(-400, Math.min(400, mx)), sy = Math.max(-400, Math.min(400, my));
+    await page.mouse.move(cx + sx, cy + sy);
+    await page.mouse.move(cx, cy);
+    mx -= sx;
+    my -= sy;
+  }
+  lockedMotion.set(page, [dx, dy]);
 }
 
 async function wheelNotches(page, notches) {
@@ -112,12 +134,6 @@ test('P held shows the edges only, and its release fills again', async () => {
   await page.close();
 });
 
-// Firefox reports motion under pointer lock driven over WebDriver BiDi from
-// the window's centre, not from the last position, so a driven mouse cannot
-// turn by a known amount there; touch looks by the same rule (below).
-const lockedMotionUnknown = engine === 'firefox' &&
-  'Firefox gives driven motion under pointer lock from the window\'s centre';
-
 // Over WebDriver BiDi, Firefox moves its mouse to each finger's place before
 // the finger goes down, and that mouse motion turns the camera as any would:
 // there the fingers are the DOM's touch events, dispatched in the page, and
@@ -135,15 +151,13 @@ async function turnAwayAndBack(page) {
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'turned back');
 }
 
-test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene',
-  { skip: lockedMotionUnknown }, async () => {
+test('mouse look: 900 units away leaves the clear colour, and turning back restores the scene' + lockedPath, async () => {
   const { page } = await viewerWithScene();
   await turnAwayAndBack(page);
   await page.close();
 });
 
-test('the arrows fly: Up past the whole scene, Left back to it after a quarter turn right',
-  { skip: lockedMotionUnknown }, async () => {
+test('the arrows fly: Up past the whole scene, Left back to it after a quarter turn right' + lockedPath, async () => {
   const { page } = await viewerWithScene();
   await page.keyboard.down('ArrowUp');
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'past the farthest quad');
@@ -394,8 +408,7 @@ test('the drawing buffer has the view\'s device pixels: 1600 x 1200 at 2 per CSS
   await page.close();
 });
 
-test('at 2 device pixels per CSS pixel the scene\'s checks hold as at 1: the turn away, the zoom, the types',
-  { skip: lockedMotionUnknown }, async () => {
+test('at 2 device pixels per CSS pixel the scene\'s checks hold as at 1: the turn away, the zoom, the types' + lockedPath, async () => {
   const page = await newPage(browser, { screen: { ...screens.desktop, deviceScaleFactor: 2 } });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02));

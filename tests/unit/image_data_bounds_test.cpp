@@ -897,3 +897,75 @@ TEST(PngCut, DataAfterTheEndChunkIsNotTheImages)
     EXPECT_FALSE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", half}, {"IEND", ""}, {"IDAT", rest}}), 4));
     EXPECT_TRUE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", zlib}, {"IEND", ""}, {"IDAT", "garbage"}}), 4));
 }
+
+TEST(PngBlocks, StoredAndFixedBlocksAreNotDynamicCodesAtAnyBitOffset)
+{
+    // At 4096 x 4096, empty stored blocks after 0 to 3 empty blocks of the
+    // fixed code, so that their headers start at every even bit of a byte:
+    // 40000 each after 0, 1 and 2, and 150000 after 3 (the longest header a
+    // stored block has, 42 bits). 810000 blocks, within the million an
+    // honest file may hold, though the fixed ones, the stored ones, and the
+    // stored ones of 42 bits each are past the 146471 dynamic codes. Then
+    // an image of zeros, stored.
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    for (const auto& [fixedBefore, count] : {std::pair<int, int>{0, 40000}, {1, 40000}, {2, 40000}, {3, 150000}}) {
+        for (int group = 0; group < count; ++group) {
+            for (int i = 0; i < fixedBefore; ++i) {
+                out.field(0, 1);
+                out.field(1, 2);
+                out.code(0, 7);
+            }
+            out.field(0, 1);
+            out.field(0, 2);
+            out.used = 8;
+            out.bytes += std::string("\0\0\xff\xff", 4);
+        }
+    }
+    const std::string zeros(4096u * 4097u, '\0');
+    for (size_t at = 0; at < zeros.size(); at += 65535) {
+        const size_t length = std::min<size_t>(65535, zeros.size() - at);
+        out.field(at + length == zeros.size() ? 1 : 0, 1);
+        out.field(0, 2);
+        out.used = 8;
+        out.field(static_cast<unsigned>(length), 16);
+        out.field(static_cast<unsigned>(~length & 0xffff), 16);
+        out.bytes.append(length, '\0');
+    }
+    const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
+    const DecodedImage image = decodeCopy(pngWithData(4096, 4096, 8, 0, false, out.bytes), 4);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.pixels[0], 0);
+    EXPECT_EQ(image.pixels[4096u * 4096u * 4 - 2], 0);
+}
+
+TEST(PngStoredData, TheDecoderIsHandedTheChunksItReadsAndTheDataStored)
+{
+    // A palette image with a transparency chunk, a text chunk before the
+    // data and one after it, and its data in two chunks.
+    const std::string palette = std::string("\x10\x20\x30\x40\x50\x60", 6);
+    const std::string scanlines("\0\0\1", 3);
+    const std::string zlib = zlibCompressed(scanlines, 9, Z_DEFAULT_STRATEGY);
+    const std::string png = pngOfChunks({{"IHDR", pngHeader(2, 1, 8, 3, false)}, {"tEXt", "Title\0a"},
+                                         {"PLTE", palette}, {"tRNS", std::string("\x80", 1)},
+                                         {"IDAT", zlib.substr(0, 5)}, {"IDAT", zlib.substr(5)},
+                                         {"zTXt", "later"}, {"IEND", ""}});
+    const StoredPng stored = pngWithStoredData(data(png), png.size(), 2, 1, false, 1 << 20);
+    ASSERT_FALSE(stored.refused);
+    const std::string out(stored.bytes.begin(), stored.bytes.end());
+    // The signature and the chunks the decoder reads, as they were; the
+    // ancillary ones it skips left out; one data chunk: zlib's header, the
+    // 3 bytes in one final stored block, and 4 bytes where the checksum goes.
+    const std::string storedData = zlib.substr(0, 2) + std::string("\x01\x03\x00\xfc\xff", 5) + scanlines +
+                                   std::string(4, '\0');
+    std::string expected = png.substr(0, 8 + 25); // the signature and IHDR
+    for (const char* type : {"PLTE", "tRNS"}) {
+        const size_t at = png.find(type) - 4;
+        expected += png.substr(at, 12 + (static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3])));
+    }
+    expected += std::string("\0\0\0", 3) + static_cast<char>(storedData.size()) + "IDAT" + storedData +
+                std::string(4, '\0') + png.substr(png.size() - 12);
+    EXPECT_EQ(out, expected);
+}

@@ -117,28 +117,15 @@ std::string readFile(const std::string& path)
 // compresses, at zlib's default level; interlaced, its rows pass by pass.
 std::string photographLikePng(unsigned width, unsigned height, bool interlaced = false)
 {
-    std::string raw;
-    raw.reserve(static_cast<std::size_t>(height) * (4u * width + 1) * (interlaced ? 2 : 1));
     unsigned noise = 1;
-    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    const unsigned whole[1][4] = {{0, 0, 1, 1}};
-    const unsigned (*layout)[4] = interlaced ? passes : whole;
-    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-        const unsigned* p = layout[pass];
-        if (width <= p[0]) continue;
-        for (unsigned y = p[1]; y < height; y += p[3]) {
-            raw += '\0';
-            for (unsigned x = p[0]; x < width; x += p[2]) {
-                noise = noise * 1103515245u + 12345u;
-                const unsigned grain = (noise >> 28) & 3u;
-                raw += static_cast<char>((x * 255 / width + grain) & 0xff);
-                raw += static_cast<char>((y * 255 / height + grain) & 0xff);
-                raw += static_cast<char>(((x + y) / 64 * 37) & 0xff);
-                raw += static_cast<char>(0xff);
-            }
-        }
-    }
+    const std::string raw = pngScanlines(width, height, interlaced, [&](unsigned x, unsigned y, std::string& out) {
+        noise = noise * 1103515245u + 12345u;
+        const unsigned grain = (noise >> 28) & 3u;
+        out += static_cast<char>((x * 255 / width + grain) & 0xff);
+        out += static_cast<char>((y * 255 / height + grain) & 0xff);
+        out += static_cast<char>(((x + y) / 64 * 37) & 0xff);
+        out += static_cast<char>(0xff);
+    });
     return pngWithData(width, height, 8, 6, interlaced, zlibCompressed(raw, 6, 0));
 }
 
@@ -215,22 +202,13 @@ int main(int argc, char** argv)
     const Cost costliest = measured(
         [] {
             // Each pass's rows: filter byte 0, then 8 bytes of noise a pixel.
-            std::string noise;
-            noise.reserve(pngDataBytes(4096, 4096, 16, 6, true));
             unsigned state = 1;
-            const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-            for (const auto& p : passes) {
-                for (unsigned y = p[1]; y < 4096; y += p[3]) {
-                    noise += '\0';
-                    for (unsigned x = p[0]; x < 4096; x += p[2]) {
-                        for (int byte = 0; byte < 8; ++byte) {
-                            state = state * 1103515245u + 12345u;
-                            noise += static_cast<char>(state >> 24);
-                        }
-                    }
+            const std::string noise = pngScanlines(4096, 4096, true, [&](unsigned, unsigned, std::string& out) {
+                for (int byte = 0; byte < 8; ++byte) {
+                    state = state * 1103515245u + 12345u;
+                    out += static_cast<char>(state >> 24);
                 }
-            }
+            });
             return pngWithData(4096, 4096, 16, 6, true, zlibFlushedEveryRow(noise, noise.size(), Z_NO_FLUSH, 1));
         },
         false, 4, rounds);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t chunkFraming = 12; // length, type, CRC
 
 bool hasType(const unsigned char* chunk, const char* type)
 {
@@ -24,9 +23,9 @@ PngLayout readPngLayout(unsigned char* bytes, std::size_t size)
     }
     layout.isPng = true;
     std::size_t at = sizeof pngSignature;
-    for (int chunk = 0; size - at >= chunkFraming; ++chunk) {
+    for (int chunk = 0; size - at >= pngChunkFraming; ++chunk) {
         const std::uint32_t length = bigEndian32(bytes + at);
-        if (length > size - at - chunkFraming) {
+        if (length > size - at - pngChunkFraming) {
             break; // runs past the end: left for the decoder to judge
         }
         unsigned char* const start = bytes + at;
@@ -48,7 +47,7 @@ PngLayout readPngLayout(unsigned char* bytes, std::size_t size)
         if (hasType(start, "IEND")) {
             break;
         }
-        at += chunkFraming + length;
+        at += pngChunkFraming + length;
     }
     return layout;
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t chunkFraming = 12; // length, type, CRC
 constexpr std::size_t storedBlockMost = 65535;
 constexpr std::size_t storedBlockHeader = 5; // the block's first byte, its length and the length's complement
 
@@ -42,14 +41,14 @@ struct ChunkWalk {
     std::size_t chunkLength() const
     {
         const std::size_t left = size - at;
-        if (left < chunkFraming) {
+        if (left < pngChunkFraming) {
             return left;
         }
         const std::uint32_t length = bigEndian32(bytes + at);
-        return length > left - chunkFraming ? left : chunkFraming + length;
+        return length > left - pngChunkFraming ? left : pngChunkFraming + length;
     }
-    bool complete() const { return size - at >= chunkFraming && chunkLength() >= chunkFraming &&
-                                   bigEndian32(bytes + at) == chunkLength() - chunkFraming; }
+    bool complete() const { return size - at >= pngChunkFraming && chunkLength() >= pngChunkFraming &&
+                                   bigEndian32(bytes + at) == chunkLength() - pngChunkFraming; }
     bool is(const char* type) const { return complete() && std::memcmp(bytes + at + 4, type, 4) == 0; }
     void next()
     {
@@ -75,8 +74,7 @@ void keepChunk(const ChunkWalk& walk, bool first, std::vector<unsigned char>& ou
 }
 
 // The image data's bytes in order, across its IDAT chunks, for zlib.
-class DataSpans {
-public:
+struct DataSpans {
     explicit DataSpans(ChunkWalk walk) : walk_(walk) {}
     // Copies n bytes (the zlib header, as it is); false when the data is
     // shorter.
@@ -106,14 +104,13 @@ public:
         return true;
     }
 
-private:
     // Whether data is left, moving on to the next data chunk that has some.
     bool nextPiece()
     {
         while (left_ == 0 && !walk_.done()) {
             if (walk_.is("IDAT")) {
                 piece_ = walk_.bytes + walk_.at + 8;
-                left_ = walk_.chunkLength() - chunkFraming;
+                left_ = walk_.chunkLength() - pngChunkFraming;
             }
             walk_.next();
         }

@@ -211,8 +211,12 @@ TEST_F(ShaderFiles, BothFilesFailingGiveTheVertexFilesLineAloneAndTheFragmentFil
     for (const auto& c : cases) {
         rmdir(vertexPath.c_str());
         rmdir(fragmentPath.c_str());
-        if (c.vertex == directory) ASSERT_EQ(mkdir(vertexPath.c_str(), 0755), 0);
-        if (c.fragment == directory) ASSERT_EQ(mkdir(fragmentPath.c_str(), 0755), 0);
+        if (c.vertex == directory) {
+            ASSERT_EQ(mkdir(vertexPath.c_str(), 0755), 0);
+        }
+        if (c.fragment == directory) {
+            ASSERT_EQ(mkdir(fragmentPath.c_str(), 0755), 0);
+        }
         EXPECT_EQ(build(), readFailure + c.line + emptySourcesReports()) << c.vertex << " " << c.fragment;
     }
 }

@@ -18,6 +18,14 @@ std::string jpegSegment(unsigned char marker, const std::string& payload)
 
 namespace {
 
+// Adam7's passes: first column and row, and the steps between them.
+constexpr unsigned adam7Passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+} // namespace
+
+namespace {
+
 std::uint32_t bigEndianAt(const std::string& bytes, std::size_t at)
 {
     std::uint32_t value = 0;
@@ -163,10 +171,8 @@ std::size_t pngDataBytes(unsigned width, unsigned height, int bitDepth, int colo
         return columns == 0 ? 0 : count * (1 + (columns * bitsPerPixel + 7) / 8);
     };
     if (!interlaced) return rows(width, height);
-    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     std::size_t bytes = 0;
-    for (const auto& p : passes) {
+    for (const auto& p : adam7Passes) {
         const std::size_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
         const std::size_t passRows = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
         bytes += rows(columns, passRows);
@@ -267,7 +273,7 @@ std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::s
         out.bytes += raw.substr(at, length);
         at += length;
     } while (at < raw.size());
-    const std::uint32_t adler = adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
+    const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
     for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
     return out.bytes;
 }
@@ -294,28 +300,34 @@ std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, in
 }
 
 
+std::string pngScanlines(unsigned width, unsigned height, bool interlaced,
+                         const std::function<void(unsigned x, unsigned y, std::string& out)>& pixel)
+{
+    const unsigned whole[4] = {0, 0, 1, 1};
+    std::string raw;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const unsigned* p = interlaced ? adam7Passes[pass] : whole;
+        if (width <= p[0]) continue;
+        for (unsigned y = p[1]; y < height; y += p[3]) {
+            raw += '\0';
+            for (unsigned x = p[0]; x < width; x += p[2]) pixel(x, y, raw);
+        }
+    }
+    return raw;
+}
+
 std::string pngOfNoise(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
                        std::size_t past)
 {
-    const std::size_t bitsPerPixel = static_cast<std::size_t>(channelsOf(colourType) * bitDepth);
-    const unsigned passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    const unsigned whole[1][4] = {{0, 0, 1, 1}};
-    std::string raw;
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(channelsOf(colourType) * bitDepth / 8);
     unsigned state = 12345;
     const auto noise = [&] {
         state = state * 1103515245u + 12345u;
         return static_cast<char>(state >> 24);
     };
-    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-        const unsigned* p = interlaced ? passes[pass] : whole[0];
-        const std::size_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
-        if (columns == 0) continue;
-        for (unsigned y = p[1]; y < height; y += p[3]) {
-            raw += '\0';
-            for (std::size_t i = 0; i < (columns * bitsPerPixel + 7) / 8; ++i) raw += noise();
-        }
-    }
+    std::string raw = pngScanlines(width, height, interlaced, [&](unsigned, unsigned, std::string& out) {
+        for (std::size_t i = 0; i < bytesPerPixel; ++i) out += noise();
+    });
     for (std::size_t i = 0; i < past; ++i) raw += noise();
     return pngWithData(width, height, bitDepth, colourType, interlaced, zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,13 @@ std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::s
 // a flush of that kind (Z_NO_FLUSH for none), at zlib's level 6 and that
 // memory level.
 std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8);
+// An image's data as a PNG holds it before compression: each row (of each
+// of Adam7's passes, when interlaced) its filter byte 0, then what
+// pixel(x, y, out) appends for each of its pixels.
+std::string pngScanlines(unsigned width, unsigned height, bool interlaced,
+                         const std::function<void(unsigned x, unsigned y, std::string& out)>& pixel);
 // The same layout of noise, as badly as data compresses: each row's filter
-// byte 0, then random samples; the bytes past the image random too.
+// byte 0, then random samples of 8 or 16 bits; the bytes past the image
+// random too.
 std::string pngOfNoise(unsigned width, unsigned height, int bitDepth, int colourType, bool interlaced,
                        std::size_t past = 0);

@@ -672,21 +672,13 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
     // As an encoder writes such an image: a 16-bit interlaced gradient of
     // 600 x 600, its seven passes' rows each with filter 0, in either slot
     // (3 channels asked for, or 4).
-    const int passX[] = {0, 4, 0, 2, 0, 1, 0}, passY[] = {0, 0, 4, 0, 2, 0, 1};
-    const int stepX[] = {8, 8, 4, 4, 2, 2, 1}, stepY[] = {8, 8, 8, 4, 4, 2, 2};
-    std::string scanlines;
-    for (int pass = 0; pass < 7; ++pass) {
-        for (int y = passY[pass]; y < 600; y += stepY[pass]) {
-            scanlines += '\0';
-            for (int x = passX[pass]; x < 600; x += stepX[pass]) {
-                for (int sample = 0; sample < 4; ++sample) {
-                    const int value = (x * 109 + y * 107 + sample * 4099) & 0xffff;
-                    scanlines += static_cast<char>(value >> 8);
-                    scanlines += static_cast<char>(value & 0xff);
-                }
-            }
+    const std::string scanlines = pngScanlines(600, 600, true, [](unsigned x, unsigned y, std::string& out) {
+        for (unsigned sample = 0; sample < 4; ++sample) {
+            const unsigned value = (x * 109 + y * 107 + sample * 4099) & 0xffff;
+            out += static_cast<char>(value >> 8);
+            out += static_cast<char>(value & 0xff);
         }
-    }
+    });
     const std::string gradient = pngWithData(600, 600, 16, 6, true, zlibCompressed(scanlines, 9, Z_DEFAULT_STRATEGY));
     EXPECT_TRUE(decodes(gradient, 3));
     EXPECT_TRUE(decodes(gradient, 4));
@@ -827,10 +819,10 @@ TEST(PngBlocks, HonestEncodersBlocksLoad)
     // symbols.
     std::string column;
     for (int y = 0; y < 16384; ++y) column += std::string("\0", 1) + static_cast<char>(y) + "\x11\x22\x33";
-    std::string grey;
+    std::string greyRows;
     for (int y = 0; y < 4096; ++y) {
-        grey += '\0';
-        for (int x = 0; x < 4096; ++x) grey += static_cast<char>((x * 7 + y * 13) ^ (x >> 3));
+        greyRows += '\0';
+        for (int x = 0; x < 4096; ++x) greyRows += static_cast<char>((x * 7 + y * 13) ^ (x >> 3));
     }
     const struct {
         const char* what;
@@ -838,9 +830,9 @@ TEST(PngBlocks, HonestEncodersBlocksLoad)
     } cases[] = {
         {"a column, a sync flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_SYNC_FLUSH))},
         {"a column, a full flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_FULL_FLUSH))},
-        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, 4097, Z_SYNC_FLUSH))},
+        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(greyRows, 4097, Z_SYNC_FLUSH))},
         {"4096 x 4096, memory level 1",
-         pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1))},
+         pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(greyRows, greyRows.size(), Z_NO_FLUSH, 1))},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(decodes(c.file, 4)) << c.what;
@@ -963,7 +955,9 @@ TEST(PngStoredData, TheDecoderIsHandedTheChunksItReadsAndTheDataStored)
     std::string expected = png.substr(0, 8 + 25); // the signature and IHDR
     for (const char* type : {"PLTE", "tRNS"}) {
         const size_t at = png.find(type) - 4;
-        expected += png.substr(at, 12 + (static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3])));
+        const size_t length = static_cast<size_t>(static_cast<unsigned char>(png[at + 2]) << 8 |
+                                                  static_cast<unsigned char>(png[at + 3]));
+        expected += png.substr(at, 12 + length);
     }
     expected += std::string("\0\0\0", 3) + static_cast<char>(storedData.size()) + "IDAT" + storedData +
                 std::string(4, '\0') + png.substr(png.size() - 12);

@@ -8,6 +8,7 @@ source scripts/common.sh
 usage() {
     cat <<'USAGE'
 Usage: ./test.sh [STAGE] [--driver llvmpipe | softpipe]
+       ./test.sh --web [--engine chromium | firefox | webkit]
        ./test.sh --mutation [--workers N] [--timeout S] [--list] [--only CLASSES] [FILE...]
   (no stage)    the whole suite, built in build/
 Stages, one at a time:
@@ -18,7 +19,7 @@ Stages, one at a time:
   --package     the Debian package: built in build-package/, checked with lintian
                 and desktop-file-validate, run unpacked and installed, removed
   --web         the browser's build: the site in build-web/site/ and its zip, tested
-                in Chromium and in Firefox ESR
+                in the three browser engines: Chromium, Firefox ESR and WebKitGTK
   --coverage    the whole suite with gcc's coverage counters, in build-coverage/: a
                 table of line and branch coverage per product file, and an HTML
                 report in build-coverage/coverage/index.html
@@ -30,6 +31,7 @@ Stages, one at a time:
                 the mutants no test caught, then 'mutants: K killed of N'
 Options:
   --driver D    Mesa's llvmpipe (the default) or softpipe (exactly GL 3.3, slow)
+  --engine E    with --web: the web tests in that engine alone, for a quick look
   --workers N   with --mutation: scratch copies built and tested at once
                 (default: half the cores)
   --timeout S   with --mutation: seconds each test layer may take a mutant
@@ -50,6 +52,8 @@ mode=normal
 driver=llvmpipe
 mutationOptions=()
 mutationFiles=()
+webEngines=(chromium firefox webkit)
+engineGiven=
 while [ "$#" -gt 0 ]; do
     case "$1" in
         --sanitize | --clang | --windows | --package | --web | --coverage | --mutation)
@@ -64,6 +68,12 @@ while [ "$#" -gt 0 ]; do
             case "${2:-}" in
                 llvmpipe | softpipe) driver=$2; shift 2 ;;
                 *) refuse "--driver takes llvmpipe or softpipe." ;;
+            esac
+            ;;
+        --engine)
+            case "${2:-}" in
+                chromium | firefox | webkit) webEngines=("$2"); engineGiven=$2; shift 2 ;;
+                *) refuse "--engine takes chromium, firefox or webkit." ;;
             esac
             ;;
         --workers | --timeout)
@@ -87,6 +97,9 @@ while [ "$#" -gt 0 ]; do
 done
 if [ "$mode" != mutation ] && [ "${#mutationOptions[@]}" -gt 0 ]; then
     refuse "${mutationOptions[0]} belongs to --mutation."
+fi
+if [ "$mode" != web ] && [ -n "$engineGiven" ]; then
+    refuse "--engine belongs to --web."
 fi
 if [ "$mode" != mutation ] && [ "${#mutationFiles[@]}" -gt 0 ]; then
     refuse "Files to mutate ('${mutationFiles[0]}') belong to --mutation."
@@ -117,7 +130,7 @@ if [ "$mode" = windows ]; then
 fi
 if [ "$mode" = web ]; then
     source scripts/web.sh
-    runWebStage
+    runWebStage "${webEngines[@]}"
     exit 0
 fi
 if [ "$mode" = package ]; then

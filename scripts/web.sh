@@ -1,10 +1,18 @@
 # The web stage of test.sh and run.sh: builds the site with Debian's
 # emscripten into build-web/site/, packs it into build-web/kestrovalim-camera-web.zip,
-# and tests it in Debian's Chromium and Firefox ESR. Sourced after common.sh.
+# and tests it in the three browser engines, Debian's own builds: Chromium,
+# Firefox ESR and WebKitGTK (its WebDriver, a window of the tests' own on
+# GTK's Python bindings, and XTest for its mouse). Sourced after common.sh.
 
 webDir=build-web
 webPackages=(emscripten python3 dpkg-dev debian-archive-keyring) # the compiler; zlib's Debian source package
-webTestPackages=(chromium firefox-esr xvfb)
+webTestPackages=(xvfb)
+declare -A enginePackages=(
+    [chromium]=chromium
+    [firefox]=firefox-esr
+    [webkit]="webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi xdotool"
+)
+declare -A engineNames=([chromium]=Chromium [firefox]="Firefox ESR" [webkit]=WebKitGTK)
 
 # Node.js and npm: Debian's, unless a Node.js of another source (which
 # brings its own npm) is there already.
@@ -65,7 +73,13 @@ siteGzipBytes() {
     echo "$total"
 }
 
+# runWebStage ENGINE...: the site built, and the web tests run in each engine.
 runWebStage() {
+    local engines=("$@") engine packages=()
+    for engine in "${engines[@]}"; do
+        read -r -a packages <<<"${enginePackages[$engine]}"
+        ensurePackages "${packages[@]}"
+    done
     ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
@@ -75,20 +89,27 @@ runWebStage() {
     npmInstall tests/web
     local site="$PWD/$webDir/site"
     local brokenSites="$PWD/$webDir/sites"
-    local browser status
-    for browser in chromium firefox; do
-        echo "Running the web tests in $browser"
-        local browserLog="$webDir/tests-$browser.log"
+    local status skipped
+    for engine in "${engines[@]}"; do
+        echo "Running the web tests in ${engineNames[$engine]}"
+        local engineLog="$webDir/tests-$engine.log"
         status=0
-        (cd tests/web && KESTROVALIM_BROWSER=$browser KESTROVALIM_SITE="$site" KESTROVALIM_BROKEN_SITES="$brokenSites" \
-            node --test) >"$browserLog" 2>&1 || status=$?
-        cat "$browserLog" >>"$logFile"
+        (cd tests/web && KESTROVALIM_BROWSER=$engine KESTROVALIM_SITE="$site" KESTROVALIM_BROKEN_SITES="$brokenSites" \
+            node --test) >"$engineLog" 2>&1 || status=$?
+        cat "$engineLog" >>"$logFile"
         # node's test runner closes with its own counts.
-        grep -E '^not ok|^# (tests|pass|fail)' "$browserLog" | tail -n 20
+        grep -E '^not ok|^# (tests|pass|fail|skipped)' "$engineLog" | tail -n 20
         if [ "$status" -ne 0 ]; then
-            grep -B2 -A12 '^not ok' "$browserLog" | tail -n 60 >&2
-            echo "Some web tests failed in $browser; the whole log: $browserLog" >&2
+            grep -B2 -A12 '^not ok' "$engineLog" | tail -n 60 >&2
+            echo "Some web tests failed in ${engineNames[$engine]}; the whole log: $engineLog" >&2
             exit "$status"
+        fi
+        # Every check runs in every engine.
+        skipped=$(sed -n 's/^# skipped //p' "$engineLog")
+        if [ "${skipped:-0}" != 0 ]; then
+            grep -E '^ok .*# SKIP' "$engineLog" >&2
+            echo "$skipped web tests were skipped in ${engineNames[$engine]}; each must run: $engineLog" >&2
+            exit 1
         fi
     done
 }

@@ -50,11 +50,12 @@ function isPointerLockRefusal(reason) {
   return /pointer ?lock/i.test(text) || (reason && reason.name === 'NotAllowedError') ||
          /user gesture|not focused/i.test(text);
 }
+var clickAdvice = 'Click the view to capture the pointer.';
 function askForClick() {
   // A touch screen has no pointer to capture: its help says what to do.
   // Opened from a file that did not load, the advice stands.
   if (fromFile && !run.started) return;
-  if (!matchMedia('(pointer: coarse)').matches) say('Click the view to capture the pointer.');
+  if (!isTouchScreen()) say(clickAdvice);
 }
 
 if (fromFile) {

@@ -54,6 +54,7 @@ set(KESTROVALIM_PAGE_SCRIPTS
     "${PROJECT_SOURCE_DIR}/web/page_notices.js"
     "${PROJECT_SOURCE_DIR}/web/page_loading.js"
     "${PROJECT_SOURCE_DIR}/web/page_keyboard.js"
+    "${PROJECT_SOURCE_DIR}/web/page_touch_screen.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_keys.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_look.js")
 set(KESTROVALIM_PAGE_SHELL "${PROJECT_BINARY_DIR}/page/shell.html")

@@ -3,9 +3,11 @@
 const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const { spawn } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
+const { launchWebKit } = require('./webkit_driver');
+const { decodePng, crop } = require('./png');
+const { domTouchscreen } = require('./dom_touchscreen');
 
 const siteDir = process.env.KESTROVALIM_SITE ? path.resolve(process.env.KESTROVALIM_SITE) :
   path.resolve(__dirname, '../../build-web/site');
@@ -64,19 +66,22 @@ function serveSite({ omit = [], replace = {}, dir = siteDir, bytesPerSecond = 0,
 }
 
 // The browser the tests run in: Debian's Chromium (the default) or Firefox
-// ESR, both driven by puppeteer-core, neither downloaded.
+// ESR, both driven by puppeteer-core, or WebKitGTK driven by its own
+// WebDriver (webkit_driver.js); none downloaded.
 const engine = process.env.KESTROVALIM_BROWSER || 'chromium';
 const asRoot = process.getuid?.() === 0;
 
-// Firefox offers WebGL 2 here only with a window, so it gets a private Xvfb,
-// started once and ended with the process.
+// Firefox offers WebGL 2 here only with a window, and WebKitGTK has no
+// headless mode, so they get a private Xvfb, started once and ended with the
+// process.
 let privateDisplay = null;
-function firefoxDisplay() {
+function windowDisplay() {
   if (process.env.DISPLAY) return process.env.DISPLAY;
   if (!privateDisplay) {
     for (let number = 90 + (process.pid % 50); ; ++number) {
       if (fs.existsSync(`/tmp/.X11-unix/X${number}`) || fs.existsSync(`/tmp/.X${number}-lock`)) continue;
-      const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+      // Large enough for a desktop's window at 2 device pixels per CSS pixel.
+      const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '3840x2560x24', '-nolisten', 'tcp'],
         { stdio: 'ignore', detached: false });
       // Not a reason to keep running: when the tests are done, it goes.
       server.unref();
@@ -98,9 +103,12 @@ async function waitForFile(file, seconds) {
 // withoutWebGl2: a browser that offers no WebGL 2. coarsePointer: one that
 // reports a touch screen as its primary pointer, as a phone or tablet does.
 async function launch({ withoutWebGl2 = false, coarsePointer = false } = {}) {
-  if (engine === 'firefox') {
-    const display = firefoxDisplay();
+  if (engine === 'firefox' || engine === 'webkit') {
+    const display = windowDisplay();
     if (privateDisplay) await waitForFile(privateDisplay.socket, 30);
+    // No setting makes WebKitGTK report a touch screen on a display without
+    // one: its touch-screen pages are told by a touch (see touchScreen).
+    if (engine === 'webkit') return launchWebKit({ display, withoutWebGl: withoutWebGl2 });
     return puppeteer.launch({
       browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: false,
       env: { ...process.env, DISPLAY: display },
@@ -152,15 +160,19 @@ async function newPage(browser, { width = 1800, height = 1200, phone = false, sc
   return page;
 }
 
-// The page opened on the site, with every request outside it recorded.
+// The page opened on the site, and outside(): what it fetched from outside
+// the site, by every request the driver saw or, where the driver reports
+// none (WebKit's), by every resource the page's own timing lists.
 async function openViewer(browser, site) {
   const page = await newPage(browser);
-  const outside = [];
-  page.on('request', (request) => {
-    const url = request.url();
-    if (!url.startsWith(site.url) && !url.startsWith('data:')) outside.push(url);
-  });
+  const requests = [];
+  if (page.on) page.on('request', (request) => requests.push(request.url()));
   await page.goto(site.url + 'index.html');
+  const outside = async () => {
+    const urls = page.on ? requests :
+      await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+    return urls.filter((url) => !url.startsWith(site.url) && !url.startsWith('data:'));
+  };
   return { page, outside };
 }
 
@@ -171,49 +183,6 @@ const box = (page, selector) => page.$eval(selector, (element) => {
   const r = element.getBoundingClientRect();
   return { x: r.left, y: r.top, width: r.width, height: r.height };
 });
-
-// A PNG as Chromium writes a screenshot: 8-bit RGB or RGBA, not interlaced.
-function decodePng(png) {
-  let at = 8;
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('unexpected PNG layout');
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = a;
-      else if (filter === 2) predicted = b;
-      else if (filter === 3) predicted = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
-    }
-  }
-  return { width, height, channels, pixels };
-}
 
 // The canvas as shown. A view of a fractional size in device pixels comes
 // back a row or column larger, with a strip of the page beside it: cut off.
@@ -226,12 +195,7 @@ async function canvasPixels(page) {
     return [Math.floor(r.width * devicePixelRatio), Math.floor(r.height * devicePixelRatio)];
   });
   if (width >= shot.width && height >= shot.height) return shot;
-  const w = Math.min(width, shot.width), h = Math.min(height, shot.height);
-  const pixels = Buffer.alloc(w * h * shot.channels);
-  for (let y = 0; y < h; ++y) {
-    shot.pixels.copy(pixels, y * w * shot.channels, y * shot.width * shot.channels, (y * shot.width + w) * shot.channels);
-  }
-  return { width: w, height: h, channels: shot.channels, pixels };
+  return crop(shot, 0, 0, width, height);
 }
 
 // The share of the canvas's pixels for which matches(r, g, b) holds.
@@ -275,42 +239,6 @@ async function waitForScreen(page, condition, seconds = 60) {
 }
 
 const output = (page) => text(page, '#output');
-
-// Fingers as the DOM's touch events, dispatched in the page as a touch
-// screen dispatches them: for a driver that cannot touch the page without
-// moving its mouse first. The same touchStart(x, y) -> { move, end } as
-// puppeteer's touchscreen.
-async function domTouchscreen(page) {
-  await page.evaluate(() => {
-    const fingers = new Map();
-    window.dispatchTouch = (type, id, x, y) => {
-      let finger = fingers.get(id);
-      if (type === 'touchstart') {
-        finger = { target: document.elementFromPoint(x, y) };
-        fingers.set(id, finger);
-      }
-      if (x !== undefined) Object.assign(finger, { x, y });
-      const touchOf = (identifier, f) => new Touch({ identifier, target: f.target, clientX: f.x, clientY: f.y,
-        screenX: f.x, screenY: f.y, pageX: f.x + window.scrollX, pageY: f.y + window.scrollY });
-      const changedTouches = [touchOf(id, finger)];
-      if (type === 'touchend') fingers.delete(id);
-      const touches = [...fingers].map(([identifier, f]) => touchOf(identifier, f));
-      finger.target.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, composed: true, touches,
-        targetTouches: touches.filter((t) => t.target === finger.target), changedTouches }));
-    };
-  });
-  let next = 1;
-  return {
-    async touchStart(x, y) {
-      const id = next++;
-      await page.evaluate((i, a, b) => window.dispatchTouch('touchstart', i, a, b), id, x, y);
-      return {
-        move: (a, b) => page.evaluate((i, c, d) => window.dispatchTouch('touchmove', i, c, d), id, a, b),
-        end: () => page.evaluate((i) => window.dispatchTouch('touchend', i), id),
-      };
-    },
-  };
-}
 
 // The share of pixels that differ between two shots of the same size.
 function differingFraction(a, b) {

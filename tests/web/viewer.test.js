@@ -46,25 +46,29 @@ async function capturePointer(page) {
 // Relative motion under pointer lock, in small steps.
 // Under the lock, the pointer moves to (dx, dy) from where it was captured.
 // Firefox reports each driven move under the lock as its distance from the
-// window's centre, where it keeps the pointer, not from the move before:
-// there the motion is made as moves out from that centre and back, each as
-// far as one step of it, and the checks say so.
-const lockedFromCentre = engine === 'firefox';
-const lockedPath = lockedFromCentre ? ' (motion as moves out from the window\'s centre, as Firefox reports it)' : '';
+// window's centre, where it keeps the pointer, not from the move before;
+// WebKitGTK as its distance from where the lock began, and puts the pointer
+// back there after each move. There the motion is made as moves out from
+// that point (and, in Firefox, back), each as far as one step of it, and
+// the checks say so.
+const lockedFrom = { firefox: 'the window\'s centre', webkit: 'where the lock began' }[engine];
+const lockedPath = lockedFrom ? ` (motion as moves out from ${lockedFrom}, as ${engine === 'firefox' ? 'Firefox' :
+  'WebKitGTK'} reports it)` : '';
 const lockedMotion = new WeakMap(); // a page's motion so far under the lock
 async function moveMouse(page, dx, dy) {
-  if (!lockedFromCentre) {
+  if (!lockedFrom) {
     const steps = Math.max(1, Math.ceil(Math.max(Math.abs(dx), Math.abs(dy)) / 10));
     await page.mouse.move(canvasCentre.x + dx, canvasCentre.y + dy, { steps });
     return;
   }
-  const [cx, cy] = await page.evaluate(() => [window.innerWidth / 2, window.innerHeight / 2]);
+  const [cx, cy] = engine === 'firefox' ? await page.evaluate(() => [window.innerWidth / 2, window.innerHeight / 2]) :
+    [canvasCentre.x, canvasCentre.y];
   const [x, y] = lockedMotion.get(page) || [0, 0];
   let [mx, my] = [dx - x, dy - y];
   while (mx !== 0 || my !== 0) {
     const sx = Math.max(-400, Math.min(400, mx)), sy = Math.max(-400, Math.min(400, my));
     await page.mouse.move(cx + sx, cy + sy);
-    await page.mouse.move(cx, cy);
+    if (engine === 'firefox') await page.mouse.move(cx, cy);
     mx -= sx;
     my -= sy;
   }
@@ -93,7 +97,7 @@ test('the first line is the GL version alone, and nothing is fetched from outsid
   });
   assert.deepStrictEqual(size, [800, 600, 1]);
   // The viewer's script runs from the bytes the page fetched of it.
-  assert.deepStrictEqual(outside.filter((url) => !url.startsWith('blob:' + site.url)), []);
+  assert.deepStrictEqual((await outside()).filter((url) => !url.startsWith('blob:' + site.url)), []);
   await page.close();
 });
 
@@ -135,11 +139,19 @@ test('P held shows the edges only, and its release fills again', async () => {
 });
 
 // Over WebDriver BiDi, Firefox moves its mouse to each finger's place before
-// the finger goes down, and that mouse motion turns the camera as any would:
-// there the fingers are the DOM's touch events, dispatched in the page, and
-// the checks say so.
-const domFingers = engine === 'firefox';
-const fingerPath = domFingers ? ' (fingers as DOM touch events: Firefox\'s driver moves the mouse first)' : '';
+// the finger goes down, and that mouse motion turns the camera as any would;
+// WebKit's driver has no touch at all. There the fingers are the DOM's
+// events, dispatched in the page, and the checks say so.
+const domFingers = engine === 'firefox' || engine === 'webkit';
+const fingerPath = { firefox: ' (fingers as DOM touch events: Firefox\'s driver moves the mouse first)',
+  webkit: ' (fingers as DOM touch events: WebKit\'s driver has no touch)' }[engine] || '';
+// WebKitGTK reports no touch screen on a display without one, so there the
+// page learns it is on one as a touch laptop's does: from a first touch, a
+// finger laid on the page beside the view and lifted.
+const touchScreenPath = engine === 'webkit' ? ' (the touch screen told by a first touch: WebKitGTK reports none here)' : '';
+async function onTouchScreen(page) {
+  if (engine === 'webkit') await page.touchscreen.tap(2, 2);
+}
 
 // Mouse look under the capture: 900 units right leave the clear colour
 // alone, and turning back restores the scene.
@@ -291,8 +303,9 @@ test('without WebGL 2 the only line is "exited with status -1", and the page say
 async function phoneViewer({ screen = screens.phone, frozenClock = false } = {}) {
   const page = await newPage(touchBrowser, { screen, withoutPointerLock: true, frozenClock });
   await page.goto(site.url + 'index.html');
+  await onTouchScreen(page);
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene on the phone');
-  const touch = domFingers ? await domTouchscreen(page) : page.touchscreen;
+  const touch = domFingers ? domTouchscreen(page) : page.touchscreen;
   // A one-finger drag of (dx, dy) view units (1/800 of the view's displayed
   // width), in small steps, from fromX units right of the view's left edge
   // at the middle height of what shows of it; measured on the view as it is
@@ -359,7 +372,7 @@ async function withinFirstScreen(page, selectors) {
 
 const keyNames = ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE'];
 
-test('on phones and tablets, upright and sideways, the view at 4:3 and every on-screen key are on the first screen',
+test('on phones and tablets, upright and sideways, the view at 4:3 and every on-screen key are on the first screen' + touchScreenPath,
   async () => {
   const layouts = [['phone', screens.phone], ['phone sideways', turned(screens.phone)],
     ['tablet', screens.tablet], ['tablet sideways', turned(screens.tablet)],
@@ -368,6 +381,7 @@ test('on phones and tablets, upright and sideways, the view at 4:3 and every on-
     const page = await newPage(touchBrowser, { screen, withoutPointerLock: true });
     try {
       await page.goto(site.url + 'index.html');
+      await onTouchScreen(page);
       assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), `${name}: the scene`);
       const rect = await box(page, '#canvas');
       assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `${name}: 4:3, ${rect.width} x ${rect.height}`);
@@ -383,7 +397,7 @@ test('on phones and tablets, upright and sideways, the view at 4:3 and every on-
   }
 });
 
-test('the drawing buffer has the view\'s device pixels: 1600 x 1200 at 2 per CSS pixel, a phone\'s at 3',
+test('the drawing buffer has the view\'s device pixels: 1600 x 1200 at 2 per CSS pixel, a phone\'s at 3' + touchScreenPath,
   async () => {
   const dense = await newPage(browser, { screen: { ...screens.desktop, deviceScaleFactor: 2 } });
   try {
@@ -439,7 +453,7 @@ test('a free pointer at 2 device pixels per CSS pixel turns by the view\'s units
   await page.close();
 });
 
-test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing' + fingerPath, async () => {
+test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a finger put down turns nothing' + fingerPath + touchScreenPath, async () => {
   const { page, drag } = await phoneViewer();
   for (const screen of [screens.phone, turned(screens.phone)]) {
     await page.setViewport(screen);
@@ -454,7 +468,7 @@ test('touch looks: 900 units of drag turn 90 degrees upright and sideways, a fin
   await page.close();
 });
 
-test('a drag after the phone turns, a resize, a scroll, a key or a lost context turns as far as before it' + fingerPath, async () => {
+test('a drag after the phone turns, a resize, a scroll, a key or a lost context turns as far as before it' + fingerPath + touchScreenPath, async () => {
   const { page, touch, drag, tap } = await phoneViewer({ frozenClock: true });
   const sideways = turned(screens.phone);
   // Each happening, and what undoes it, so that the view can be compared in
@@ -535,7 +549,7 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   await page.close();
 });
 
-test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath, async () => {
+test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath + touchScreenPath, async () => {
   const { page, pinch } = await phoneViewer();
   await pinch(100, 700); // 15 notches in: 30 degrees
   await pinch(100, 700); // 15 more: 15 degrees, the centre quad close
@@ -547,7 +561,7 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fi
   await page.close();
 });
 
-test('the on-screen keys do their keys\' jobs by touch', async () => {
+test('the on-screen keys do their keys\' jobs by touch' + fingerPath + touchScreenPath, async () => {
   const { page, key, tap, hold } = await phoneViewer();
   for (const name of keyNames) {
     assert.ok(await visible(page, key(name)), `${name} shows`);
@@ -572,6 +586,7 @@ test('the on-screen keys do their keys\' jobs by touch', async () => {
 async function tabletViewer() {
   const page = await newPage(touchBrowser, { screen: screens.tablet, withoutPointerLock: true });
   await page.goto(site.url + 'index.html');
+  await onTouchScreen(page);
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02));
   const key = (name) => `#touch-keys button[data-key="${name}"]`;
   const centreOf = async (name) => {
@@ -581,7 +596,7 @@ async function tabletViewer() {
   return { page, key, centreOf };
 }
 
-test('the on-screen keys do their jobs by a mouse click, Enter, Space and an activation without a pointer',
+test('the on-screen keys do their jobs by a mouse click, Enter, Space and an activation without a pointer' + touchScreenPath,
   async () => {
   const { page, key, centreOf } = await tabletViewer();
   const type2 = (s) => red(s) > 0.0005 && dark(s) === 0;
@@ -641,7 +656,7 @@ const byRoleAndName = (page, role, name) =>
 const viewName = '3D view: ten spinning quads or cubes. Arrow keys fly, P held shows the wireframe, R changes the ' +
   'rendering type, S switches quads and cubes, Escape quits; the mouse, or a finger, looks around.';
 
-test('the on-screen keys are named in words, and the view has a role and a name', async () => {
+test('the on-screen keys are named in words, and the view has a role and a name' + touchScreenPath, async () => {
   const { page } = await tabletViewer();
   const words = ['Forward', 'Back', 'Left', 'Right', 'Wireframe (hold)', 'Rendering type', 'Quads / cubes', 'Quit'];
   for (let i = 0; i < keyNames.length; ++i) {
@@ -659,7 +674,7 @@ const focused = (page) => page.evaluate(() => {
   return element.getAttribute('data-key') || element.id;
 });
 
-test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back', async () => {
+test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back' + touchScreenPath, async () => {
   const { page } = await tabletViewer();
   const order = ['canvas', ...keyNames];
   for (const name of order) {
@@ -800,6 +815,22 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
   assert.ok(await waitForScreen(page, (s) => covered(s) < 0.02), 'flown backward, away from the scene');
   await page.keyboard.up('ArrowDown');
   assert.strictEqual(await pageMoved(page), false, 'the page did not scroll');
+  await page.close();
+});
+
+test('a screen touched though its pointer is a mouse shows the on-screen keys, and drops the advice to click',
+  async () => {
+  // A laptop's touch screen: the page learns it at the first touch.
+  const page = await newPage(browser);
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
+  assert.strictEqual(await visible(page, '#touch-keys'), false, 'no keys before a touch');
+  await page.touchscreen.tap(1000, 300);
+  assert.ok(await waitUntil(() => visible(page, '#touch-keys')), 'the keys once touched');
+  const [view, keys] = [await box(page, '#canvas'), await box(page, '#touch-keys')];
+  assert.ok(keys.x >= view.x + view.width, 'beside the view, the window being wide');
+  assert.notStrictEqual(await text(page, '#notice'), 'Click the view to capture the pointer.');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'the viewer runs on');
   await page.close();
 });
 

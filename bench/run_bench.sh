@@ -71,11 +71,11 @@ fi
 if $web; then
     useLog build-web/bench.log
     source scripts/web.sh
-    ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
+    ensureWebTestPackages chromium firefox webkit
     ensureNode
     buildSite
     npmInstall tests/web
-    echo "The web build, in headless Chromium (WebGL 2 on the CPU):"
+    echo "The web build, in the three engines as the web tests drive them (WebGL 2 on the CPU):"
     node bench/web_bench.js "$webDir/site"
     echo "The desktop build on this machine, for comparison:"
     exec "$0" --rounds 3 --seconds 2 --no-callgrind

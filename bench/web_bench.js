@@ -1,13 +1,17 @@
-// The web build's figures in headless Chromium: the site's size after GNU
-// gzip -9 (the same compressor as ./test.sh --web), the time from navigation
-// to the first frame and the main thread's time in each frame's callback
-// over a few hundred frames, each beside a bare WebGL 2 page (one canvas, a
-// clear, nothing else) in the same browser, the two taken in turn.
-//   node bench/web_bench.js [SITE_DIR]
+// The web build's figures: the site's size after GNU gzip -9 (the same
+// compressor as ./test.sh --web) and, in each browser engine (Chromium,
+// Firefox ESR, WebKitGTK, as the web tests drive them), the time from
+// navigation to the first frame and the main thread's time in each frame's
+// callback over a few hundred frames, each beside a bare WebGL 2 page (one
+// canvas, a clear, nothing else) in the same engine, the two taken in turn.
+//   node bench/web_bench.js [SITE_DIR] [ENGINE...]
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-if (process.argv[2]) process.env.KESTROVALIM_SITE = path.resolve(process.argv[2]);
+const engineNames = { chromium: 'Chromium', firefox: 'Firefox ESR', webkit: 'WebKitGTK' };
+const [siteArgument, ...engineArguments] = process.argv.slice(2);
+if (siteArgument) process.env.KESTROVALIM_SITE = path.resolve(siteArgument);
+const engines = engineArguments.length ? engineArguments : Object.keys(engineNames);
 const { serveSite, launch, newPage } = require('../tests/web/page');
 
 function median(values) {
@@ -51,23 +55,23 @@ async function measure(browser, url) {
   }
   const site = await serveSite();
   const bare = await serveSite({ dir: path.join(__dirname, 'bare_webgl2') });
-  const browser = await launch();
-  const viewer = [];
-  const plain = [];
-  for (let round = 0; round < 5; ++round) {
-    viewer.push(await measure(browser, site.url + 'index.html'));
-    plain.push(await measure(browser, bare.url + 'index.html'));
-  }
-  await browser.close();
-  site.close();
-  bare.close();
+  console.log(`site after GNU gzip -9, file by file        ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
   const row = (name, values, unit, digits) => {
     const [page, base] = [median(values.map((v) => v[0])), median(values.map((v) => v[1]))];
-    console.log(`${name.padEnd(44)} ${page.toFixed(digits)} ${unit}, bare WebGL 2 page ${base.toFixed(digits)} ${unit}` +
+    console.log(`  ${name.padEnd(42)} ${page.toFixed(digits)} ${unit}, bare WebGL 2 page ${base.toFixed(digits)} ${unit}` +
       ` (${(page / base).toFixed(2)} times)`);
   };
-  console.log(`site after GNU gzip -9, file by file        ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
-  const pairs = viewer.map((v, i) => [v, plain[i]]);
-  row('navigation to first frame (median of 5)', pairs.map(([v, p]) => [v.firstFrame, p.firstFrame]), 's', 3);
-  row('main thread per frame (median, 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
+  for (const which of engines) {
+    const browser = await launch({ which });
+    const pairs = [];
+    for (let round = 0; round < 5; ++round) {
+      pairs.push([await measure(browser, site.url + 'index.html'), await measure(browser, bare.url + 'index.html')]);
+    }
+    await browser.close();
+    console.log(`${engineNames[which] || which}:`);
+    row('navigation to first frame (median of 5)', pairs.map(([v, p]) => [v.firstFrame, p.firstFrame]), 's', 3);
+    row('main thread per frame (median, 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
+  }
+  site.close();
+  bare.close();
 })();

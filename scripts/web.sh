@@ -73,14 +73,20 @@ siteGzipBytes() {
     echo "$total"
 }
 
-# runWebStage ENGINE...: the site built, and the web tests run in each engine.
-runWebStage() {
-    local engines=("$@") engine packages=()
-    for engine in "${engines[@]}"; do
+# ensureWebTestPackages ENGINE...: the compiler and those engines.
+ensureWebTestPackages() {
+    local engine packages=()
+    for engine in "$@"; do
         read -r -a packages <<<"${enginePackages[$engine]}"
         ensurePackages "${packages[@]}"
     done
     ensurePackages "${webPackages[@]}" "${webTestPackages[@]}"
+}
+
+# runWebStage ENGINE...: the site built, and the web tests run in each engine.
+runWebStage() {
+    local engines=("$@") engine
+    ensureWebTestPackages "${engines[@]}"
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
     buildSite --with-test-sites

@@ -21,13 +21,18 @@ function domTouchscreen(page) {
         bubbles: true, cancelable: true, composed: true, pointerId: 100 + id, pointerType: 'touch',
         isPrimary: finger.primary, buttons: type === 'end' ? 0 : 1, ...place,
       }));
-      const touchOf = (identifier, f) => new Touch({ identifier, target: f.target, clientX: f.x, clientY: f.y,
-        screenX: f.x, screenY: f.y, pageX: f.x + window.scrollX, pageY: f.y + window.scrollY });
+      // WebKit makes a Touch and a TouchList by its older calls alone.
+      const touchOf = (identifier, f) => (document.createTouch ?
+        document.createTouch(window, f.target, identifier, f.x + window.scrollX, f.y + window.scrollY, f.x, f.y) :
+        new Touch({ identifier, target: f.target, clientX: f.x, clientY: f.y, screenX: f.x, screenY: f.y,
+          pageX: f.x + window.scrollX, pageY: f.y + window.scrollY }));
+      const listOf = (touches) => (document.createTouchList ? document.createTouchList(...touches) : touches);
       const changedTouches = [touchOf(id, finger)];
       if (type === 'end') fingers.delete(id);
       const touches = [...fingers].map(([identifier, f]) => touchOf(identifier, f));
       finger.target.dispatchEvent(new TouchEvent(`touch${type}`, { bubbles: true, cancelable: true, composed: true,
-        touches, targetTouches: touches.filter((t) => t.target === finger.target), changedTouches }));
+        touches: listOf(touches), targetTouches: listOf(touches.filter((t) => t.target === finger.target)),
+        changedTouches: listOf(changedTouches) }));
       if (type === 'end' && finger.tap) {
         finger.target.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true,
           detail: 1, ...place }));

@@ -100,15 +100,17 @@ async function waitForFile(file, seconds) {
 
 // The browser with WebGL 2 on the CPU (SwiftShader in Chromium, llvmpipe in
 // Firefox), none of its own network traffic, and no sandbox only as root.
-// withoutWebGl2: a browser that offers no WebGL 2. coarsePointer: one that
-// reports a touch screen as its primary pointer, as a phone or tablet does.
-async function launch({ withoutWebGl2 = false, coarsePointer = false } = {}) {
-  if (engine === 'firefox' || engine === 'webkit') {
+// withoutWebGl2: a browser that offers no WebGL 2 (WebKitGTK: no WebGL at
+// all, its only switch). coarsePointer: one that reports a touch screen as
+// its primary pointer, as a phone or tablet does. which: another engine
+// than the tests' own.
+async function launch({ withoutWebGl2 = false, coarsePointer = false, which = engine } = {}) {
+  if (which === 'firefox' || which === 'webkit') {
     const display = windowDisplay();
     if (privateDisplay) await waitForFile(privateDisplay.socket, 30);
     // No setting makes WebKitGTK report a touch screen on a display without
-    // one: its touch-screen pages are told by a touch (see touchScreen).
-    if (engine === 'webkit') return launchWebKit({ display, withoutWebGl: withoutWebGl2 });
+    // one: there the tests tell the page by a first touch.
+    if (which === 'webkit') return launchWebKit({ display, withoutWebGl: withoutWebGl2 });
     return puppeteer.launch({
       browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: false,
       env: { ...process.env, DISPLAY: display },

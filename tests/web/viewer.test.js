@@ -674,15 +674,20 @@ const focused = (page) => page.evaluate(() => {
   return element.getAttribute('data-key') || element.id;
 });
 
-test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back' + touchScreenPath, async () => {
+const tabPastTheEnd = engine === 'webkit' ? 'canvas' : 'page';
+const tabPath = engine === 'webkit' ? ' (WebKitGTK takes Tab past the last key round to the view)' : '';
+test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back' + tabPath + touchScreenPath, async () => {
   const { page } = await tabletViewer();
   const order = ['canvas', ...keyNames];
   for (const name of order) {
     await page.keyboard.press('Tab');
     assert.strictEqual(await focused(page), name, `Tab reaches ${name}`);
   }
+  // WebKitGTK takes Tab from the last control round to the page's first,
+  // in a window whose view is all there is; the page keeps Tab from no one
+  // either way.
   await page.keyboard.press('Tab');
-  assert.strictEqual(await focused(page), 'page', 'Tab leaves the page');
+  assert.strictEqual(await focused(page), tabPastTheEnd, 'Tab leaves the page');
   // Firefox's driver still hands keys to the page once its focus has left
   // it, from the element it left; coming back from outside, as a person
   // does, starts from the page's end.

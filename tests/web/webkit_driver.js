@@ -43,7 +43,8 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts of the mouse's events the page has taken, run in each document
 // before the page's own scripts.
-const mouseEventTypes = ['mousemove', 'mousedown', 'mouseup', 'wheel'];
+// Pointer events, as a mouse's own may be cancelled by the page.
+const mouseEventTypes = ['pointermove', 'pointerdown', 'pointerup', 'wheel'];
 const inputCounter = `(() => {
   const seen = window.kestrovalimMouseEvents = {};
   for (const type of ${JSON.stringify(mouseEventTypes)}) {
@@ -167,7 +168,7 @@ function newWebKitPage(launchOptions) {
     const { stdout } = await xdotool('getmouselocation', '--shell');
     const at = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
     if (Number(at.X) === px && Number(at.Y) === py) return;
-    await mouseAction('mousemove', 1, 'mousemove', String(px), String(py));
+    await mouseAction('pointermove', 1, 'mousemove', String(px), String(py));
   }
   const keyActions = (list) => actions({ type: 'key', id: 'keyboard', actions: list });
   // The elements a selector finds, as references the page's scripts take.
@@ -211,7 +212,9 @@ function newWebKitPage(launchOptions) {
     },
     async $$eval(selector, fn, ...args) {
       const found = selector.startsWith('::-p-aria(') ? await byAria(selector) : await elements(selector);
-      return evaluate(fn, found, ...args);
+      // Each element an argument of its own: WebKit finds no element in an array.
+      const n = found.length;
+      return evaluate(`(...all) => (${fn})(all.slice(0, ${n}), ...all.slice(${n}))`, ...found, ...args);
     },
     async $(selector) {
       const [element] = await elements(selector);
@@ -255,11 +258,11 @@ function newWebKitPage(launchOptions) {
           await pointerTo(from.x + ((x - from.x) * step) / steps, from.y + ((y - from.y) * step) / steps);
         }
       },
-      down: () => mouseAction('mousedown', 1, 'mousedown', '1'),
-      up: () => mouseAction('mouseup', 1, 'mouseup', '1'),
+      down: () => mouseAction('pointerdown', 1, 'mousedown', '1'),
+      up: () => mouseAction('pointerup', 1, 'mouseup', '1'),
       async click(x, y) {
         await page.mouse.move(x, y);
-        await mouseAction('mouseup', 1, 'click', '1');
+        await mouseAction('pointerup', 1, 'click', '1');
       },
       // A notch of the wheel: forward (button 4) for a negative deltaY.
       wheel: ({ deltaY }) => mouseAction('wheel', 1, 'click', deltaY < 0 ? '4' : '5'),

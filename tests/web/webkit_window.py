@@ -30,6 +30,7 @@ def newView(session):
     window.add(view)
     view.connect('close', lambda _: window.destroy())
     window.show_all()
+    view.grab_focus()
     return view
 
 

@@ -22,7 +22,7 @@ literalPackages() {
 table=$(cat <<TABLE
 README.md|${viewerPackages[*]} ${headlessPackages[*]} ${testPackages[*]}
 docs/testing.md|${testPackages[*]} $(literalPackages test.sh | tr '\n' ' ')
-docs/browser.md|${webPackages[*]} ${webTestPackages[*]} $(literalPackages scripts/web.sh | tr '\n' ' ')
+docs/browser.md|${webPackages[*]} ${webTestPackages[*]} ${enginePackages[*]} $(literalPackages scripts/web.sh | tr '\n' ' ')
 docs/building.md|${windowsPackages[*]} $(literalPackages scripts/windows.sh | tr '\n' ' ')
 docs/debian-package.md|${packagePackages[*]} $(literalPackages scripts/package.sh | tr '\n' ' ')
 docs/benchmark.md|$(literalPackages bench/run_bench.sh | tr '\n' ' ')

@@ -37,6 +37,9 @@ cases=$(cat <<'CASES'
 ./test.sh|--driver swrast|2|--driver takes llvmpipe or softpipe.
 ./test.sh|--driver|2|--driver takes llvmpipe or softpipe.
 ./test.sh|--workers 4|2|--workers belongs to --mutation.
+./test.sh|--engine webkit|2|--engine belongs to --web.
+./test.sh|--web --engine opera|2|--engine takes chromium, firefox or webkit.
+./test.sh|--web --engine|2|--engine takes chromium, firefox or webkit.
 ./test.sh|--mutation --workers four|2|--workers takes a whole number.
 ./test.sh|math/vec3.cpp|2|Files to mutate ('math/vec3.cpp') belong to --mutation.
 ./test.sh|--only swap|2|--only belongs to --mutation.

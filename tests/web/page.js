@@ -80,8 +80,11 @@ function windowDisplay() {
   if (!privateDisplay) {
     for (let number = 90 + (process.pid % 50); ; ++number) {
       if (fs.existsSync(`/tmp/.X11-unix/X${number}`) || fs.existsSync(`/tmp/.X${number}-lock`)) continue;
-      // Large enough for a desktop's window at 2 device pixels per CSS pixel.
-      const server = spawn('Xvfb', [`:${number}`, '-screen', '0', '3840x2560x24', '-nolisten', 'tcp'],
+      // WebKit's mouse moves on the screen itself, which must hold a
+      // tablet's window at 2 device pixels per CSS pixel; a screen that
+      // large leaves a second Firefox's canvas black.
+      const size = engine === 'webkit' ? '3840x2560x24' : '1920x1200x24';
+      const server = spawn('Xvfb', [`:${number}`, '-screen', '0', size, '-nolisten', 'tcp'],
         { stdio: 'ignore', detached: false });
       // Not a reason to keep running: when the tests are done, it goes.
       server.unref();

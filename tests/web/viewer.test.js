@@ -474,13 +474,24 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   // Each happening, and what undoes it, so that the view can be compared in
   // the same layout: with the scene standing still, a view turned away and
   // back is the same picture.
+  // What a change of the layout does, then a wait until the page has heard
+  // it (some browsers tell the page at their next frame, not at once): a
+  // drag that started before would start again from where its finger is.
+  const heard = async (type, change) => {
+    await page.evaluate((t) => {
+      window.heard = { ...window.heard, [t]: false };
+      window.addEventListener(t, () => { window.heard[t] = true; }, { once: true });
+    }, type);
+    await change();
+    assert.ok(await waitUntil(() => page.evaluate((t) => window.heard[t], type)), `the page heard the ${type}`);
+  };
   const happenings = [
-    ['the phone turns', () => page.setViewport(sideways), () => page.setViewport(screens.phone)],
-    ['a resize', () => page.setViewport({ ...screens.phone, width: 360, height: 740 }),
+    ['the phone turns', () => heard('resize', () => page.setViewport(sideways)), () => page.setViewport(screens.phone)],
+    ['a resize', () => heard('resize', () => page.setViewport({ ...screens.phone, width: 360, height: 740 })),
       () => page.setViewport(screens.phone)],
     ['a scroll of the page', async () => {
-      await page.setViewport(sideways);
-      await page.evaluate(() => window.scrollTo(0, 235));
+      await heard('resize', () => page.setViewport(sideways));
+      await heard('scroll', () => page.evaluate(() => window.scrollTo(0, 235)));
       assert.ok(await waitUntil(() => page.evaluate(() => window.scrollY > 100)), 'the page scrolled');
     }, async () => {
       await page.evaluate(() => window.scrollTo(0, 0));
@@ -536,7 +547,7 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   const upright = (await box(page, '#canvas')).width;
   const finger = await touch.touchStart(200, 150);
   for (let step = 1; step <= 10; ++step) await finger.move(200 + 6 * step, 150);
-  await page.setViewport(sideways);
+  await heard('resize', () => page.setViewport(sideways));
   assert.ok(await waitUntil(async () => (await box(page, '#canvas')).height < 390), 'turned');
   // The same units back: CSS pixels of the view as it is now shown.
   const back = (60 * (await box(page, '#canvas')).width) / upright;
@@ -825,16 +836,19 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
 
 test('a screen touched though its pointer is a mouse shows the on-screen keys, and drops the advice to click',
   async () => {
-  // A laptop's touch screen: the page learns it at the first touch.
-  const page = await newPage(browser);
+  // A laptop's touch screen: the page learns it at the first touch. With no
+  // pointer lock to grant, the browser cannot make the advice go itself.
+  const page = await newPage(browser, { withoutPointerLock: true });
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
   assert.strictEqual(await visible(page, '#touch-keys'), false, 'no keys before a touch');
+  const advice = 'Click the view to capture the pointer.';
+  assert.ok(await waitUntil(async () => (await text(page, '#notice')) === advice), await text(page, '#notice'));
   await page.touchscreen.tap(1000, 300);
   assert.ok(await waitUntil(() => visible(page, '#touch-keys')), 'the keys once touched');
   const [view, keys] = [await box(page, '#canvas'), await box(page, '#touch-keys')];
   assert.ok(keys.x >= view.x + view.width, 'beside the view, the window being wide');
-  assert.notStrictEqual(await text(page, '#notice'), 'Click the view to capture the pointer.');
+  assert.strictEqual(await text(page, '#notice'), '', 'the advice to click gone');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'the viewer runs on');
   await page.close();
 });

@@ -54,10 +54,10 @@ const inputCounter = `(() => {
 })();`;
 
 // One WebKitWebDriver and its session: a browser with one window.
-async function startSession({ display, scale, withoutWebGl, initScripts }) {
+async function startSession({ display, scale, withoutWebGl, initScripts, title }) {
   const port = await freePort();
   const scriptDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrovalim-webkit-'));
-  const args = ['--automation', ...(withoutWebGl ? ['--without-webgl'] : [])];
+  const args = ['--automation', `--title=${title}`, ...(withoutWebGl ? ['--without-webgl'] : [])];
   initScripts.forEach((script, i) => {
     const file = path.join(scriptDir, `init-${i}.js`);
     fs.writeFileSync(file, script);
@@ -114,7 +114,9 @@ function pageScript(fn) {
       (error) => done({ error: String(error && error.message || error) }));`;
 }
 
-function newWebKitPage(launchOptions) {
+let windowsMade = 0;
+function newWebKitPage(launchOptions, browser) {
+  const title = `kestrovalim-webkit-${process.pid}-${++windowsMade}`;
   let session = null;
   let starting = null;
   let viewport = { width: 800, height: 600, deviceScaleFactor: 1 };
@@ -127,13 +129,16 @@ function newWebKitPage(launchOptions) {
   }
   async function started() {
     if (!starting) {
-      starting = startSession({ ...launchOptions, scale: viewport.deviceScaleFactor || 1, initScripts })
+      starting = startSession({ ...launchOptions, scale: viewport.deviceScaleFactor || 1, initScripts, title })
         .then(async (s) => {
           session = s;
           await resize();
           // Where XTest's pointer meets the page: the window has no frame.
           const [x, y] = await s.call('POST', '/execute/sync', { script: 'return [screenX, screenY]', args: [] });
           if (x !== 0 || y !== 0) throw new Error(`the WebKit window is at (${x}, ${y}), not the screen's corner`);
+          // A new window comes in front, unless another page was brought
+          // there: then it opens behind it, as a link opened in the background.
+          if (browser.front && browser.front !== page) await browser.front.bringToFront();
           return s;
         });
     }
@@ -236,9 +241,14 @@ function newWebKitPage(launchOptions) {
     focus: (selector) => page.$eval(selector, (element) => element.focus()),
     // The window brought to the front of the screen, with the keyboard's focus.
     async bringToFront() {
-      const handle = await call('GET', '/window');
-      await call('POST', '/window', { handle });
-      await evaluate(() => window.focus());
+      browser.front = page;
+      await started();
+      await xdotool('search', '--name', `^${title}$`, 'windowraise', 'windowfocus');
+      const deadline = Date.now() + 30000;
+      while (!(await evaluate(() => document.hasFocus()))) {
+        if (Date.now() > deadline) throw new Error('the WebKit window did not take the focus');
+        await pause(20);
+      }
     },
     keyboard: {
       down: (key) => keyActions([{ type: 'keyDown', value: keyValue(key) }]),
@@ -282,13 +292,15 @@ function newWebKitPage(launchOptions) {
 // withoutWebGl: one that offers no WebGL at all.
 function launchWebKit({ display, withoutWebGl = false }) {
   const pages = new Set();
-  return {
+  const browser = {
+    front: null, // the page last brought to the front
     async newPage() {
-      const page = newWebKitPage({ display, withoutWebGl });
+      const page = newWebKitPage({ display, withoutWebGl }, browser);
       pages.add(page);
       const close = page.close;
       page.close = async () => {
         pages.delete(page);
+        if (browser.front === page) browser.front = null;
         await close();
       };
       return page;
@@ -297,6 +309,7 @@ function launchWebKit({ display, withoutWebGl = false }) {
       await Promise.all([...pages].map((page) => page.close()));
     },
   };
+  return browser;
 }
 
 module.exports = { launchWebKit };

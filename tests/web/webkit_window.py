@@ -5,6 +5,7 @@
 # a phone's size; GDK_SCALE gives its device pixels per CSS pixel.
 #   --init-script=FILE  runs FILE's script in every document before the page's own
 #   --without-webgl     a browser that offers no WebGL at all
+#   --title=TITLE       the window's title, by which XTest's tools find it
 import sys
 
 import gi
@@ -14,6 +15,7 @@ from gi.repository import Gtk, WebKit2
 
 initScripts = [open(arg.split('=', 1)[1]).read() for arg in sys.argv[1:] if arg.startswith('--init-script=')]
 withWebGl = '--without-webgl' not in sys.argv[1:]
+title = next((arg.split('=', 1)[1] for arg in sys.argv[1:] if arg.startswith('--title=')), 'WebKit')
 
 context = WebKit2.WebContext.get_default()
 context.set_automation_allowed(True)
@@ -26,11 +28,13 @@ def newView(session):
                                               WebKit2.UserScriptInjectionTime.START, None, None))
     view = WebKit2.WebView(web_context=context, user_content_manager=content, is_controlled_by_automation=True)
     view.get_settings().set_enable_webgl(withWebGl)
-    window = Gtk.Window()
+    window = Gtk.Window(title=title)
     window.add(view)
     view.connect('close', lambda _: window.destroy())
+    # In front, with the keyboard's focus, as a window manager puts a new window.
     window.show_all()
     view.grab_focus()
+    window.present()
     return view
 
 

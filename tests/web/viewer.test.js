@@ -771,15 +771,21 @@ test('on a slow link the page says it is loading, and how far, before the first 
   const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
   const page = await newPage(browser);
   try {
-    const seen = [];
-    const watching = setInterval(() => {
-      page.evaluate(() => [document.getElementById('loading').hidden, document.getElementById('loading').textContent,
-        document.getElementById('output').textContent]).then((state) => seen.push(state), () => {});
-    }, 100);
+    // What the page shows, as the page itself sees it every tenth of a
+    // second from its first moment, while the driver waits.
+    await page.evaluateOnNewDocument(() => {
+      window.seenLoading = [];
+      const watching = setInterval(() => {
+        const [loading, output] = [document.getElementById('loading'), document.getElementById('output')];
+        if (!loading || !output) return;
+        window.seenLoading.push([loading.hidden, loading.textContent, output.textContent]);
+        if (loading.hidden) clearInterval(watching);
+      }, 100);
+    });
     await page.goto(slow.url + 'index.html');
     assert.ok(await waitUntil(async () => /^OpenGL ES 3\.0/.test(await output(page)), 60), 'the viewer starts');
     assert.ok(await waitUntil(() => page.$eval('#loading', (l) => l.hidden)), 'the loading line goes');
-    clearInterval(watching);
+    const seen = await page.evaluate(() => window.seenLoading);
     const counts = seen.filter(([hidden, said, printed]) => !hidden && printed === '' &&
       /^Loading the viewer: \d+ of \d+ KB$/.test(said));
     assert.ok(counts.length >= 2, `loading said with its count: ${JSON.stringify(seen.slice(0, 5))}`);
@@ -872,9 +878,13 @@ test('each site file left out is named on the page, which says the site is incom
 
 test('opened from a file, the page keeps its advice to serve the folder, unless the viewer runs after all', async () => {
   const page = await newPage(browser);
+  // What the browser reports to a driver that hears the page's errors and
+  // console (WebKit's does not: there the wait below is for the viewer alone).
   const failures = [];
-  page.on('pageerror', (error) => failures.push(error.message));
-  page.on('console', (message) => failures.push(message.text()));
+  if (page.on) {
+    page.on('pageerror', (error) => failures.push(error.message));
+    page.on('console', (message) => failures.push(message.text()));
+  }
   await page.goto('file://' + siteDir + '/index.html');
   // Once the viewer has failed to fetch its data, and for a while after,
   // nothing said replaces the advice.

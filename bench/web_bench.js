@@ -20,8 +20,8 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// One page's first frame (seconds from navigation) and the median time of
-// a frame's callback (milliseconds), its first 30 frames left out.
+// One page's first frame (seconds from navigation) and the mean time of a
+// frame's callback (milliseconds), its first 30 frames left out.
 async function measure(browser, url) {
   const page = await newPage(browser);
   // Each animation-frame callback timed on the main thread.
@@ -44,7 +44,10 @@ async function measure(browser, url) {
   }
   await page.close();
   if (times.length < 330) throw new Error(`${url} drew ${times.length} frames in 120 s`);
-  return { firstFrame: times[0][0] / 1000, perFrame: median(times.slice(30).map((t) => t[1])) };
+  // The mean, not the median: Firefox's clock counts whole milliseconds, and
+  // only an average of such counts comes to a frame's fraction of one.
+  const frames = times.slice(30).map((t) => t[1]);
+  return { firstFrame: times[0][0] / 1000, perFrame: frames.reduce((sum, t) => sum + t, 0) / frames.length };
 }
 
 (async () => {
@@ -70,7 +73,7 @@ async function measure(browser, url) {
     await browser.close();
     console.log(`${engineNames[which] || which}:`);
     row('navigation to first frame (median of 5)', pairs.map(([v, p]) => [v.firstFrame, p.firstFrame]), 's', 3);
-    row('main thread per frame (median, 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
+    row('main thread per frame (mean of 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
   }
   site.close();
   bare.close();

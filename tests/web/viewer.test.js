@@ -1,5 +1,6 @@
 // The web build end to end: the real page in a real browser (Chromium, or
-// Firefox ESR with KESTROVALIM_BROWSER=firefox), served from 127.0.0.1,
+// with KESTROVALIM_BROWSER=firefox or webkit Firefox ESR or WebKitGTK),
+// served from 127.0.0.1,
 // driven with real input events and judged by its pixels and its output.
 // Each check polls with a generous deadline.
 const path = require('node:path');

@@ -42,8 +42,8 @@ const freePort = () => new Promise((resolve, reject) => {
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts of the mouse's events the page has taken, run in each document
-// before the page's own scripts.
-// Pointer events, as a mouse's own may be cancelled by the page.
+// before the page's own scripts: pointer events, as the page may cancel a
+// mouse's own.
 const mouseEventTypes = ['pointermove', 'pointerdown', 'pointerup', 'wheel'];
 const inputCounter = `(() => {
   const seen = window.kestrovalimMouseEvents = {};

@@ -8,11 +8,10 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const engineNames = { chromium: 'Chromium', firefox: 'Firefox ESR', webkit: 'WebKitGTK' };
 const [siteArgument, ...engineArguments] = process.argv.slice(2);
 if (siteArgument) process.env.KESTROVALIM_SITE = path.resolve(siteArgument);
+const { engineNames, serveSite, launch, newPage } = require('../tests/web/page');
 const engines = engineArguments.length ? engineArguments : Object.keys(engineNames);
-const { serveSite, launch, newPage } = require('../tests/web/page');
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

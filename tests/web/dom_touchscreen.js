@@ -9,7 +9,7 @@ function domTouchscreen(page) {
   const install = () => page.evaluate(() => {
     if (window.dispatchFinger) return;
     const fingers = new Map();
-    window.dispatchFinger = (type, id, x, y) => {
+    window.dispatchFinger = (type, id, x, y, tap = false) => {
       let finger = fingers.get(id);
       if (type === 'start') {
         finger = { target: document.elementFromPoint(x, y), primary: fingers.size === 0 };
@@ -33,12 +33,11 @@ function domTouchscreen(page) {
       finger.target.dispatchEvent(new TouchEvent(`touch${type}`, { bubbles: true, cancelable: true, composed: true,
         touches: listOf(touches), targetTouches: listOf(touches.filter((t) => t.target === finger.target)),
         changedTouches: listOf(changedTouches) }));
-      if (type === 'end' && finger.tap) {
+      if (type === 'end' && tap) {
         finger.target.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true,
           detail: 1, ...place }));
       }
     };
-    window.markTap = (id) => { fingers.get(id).tap = true; };
   });
   let next = 1;
   const touchscreen = {
@@ -49,13 +48,12 @@ function domTouchscreen(page) {
       return {
         move: (a, b) => page.evaluate((i, c, d) => window.dispatchFinger('move', i, c, d), id, a, b),
         end: () => page.evaluate((i) => window.dispatchFinger('end', i), id),
-        id,
+        // Lifted where it went down, as a tap: the click follows.
+        endAsTap: () => page.evaluate((i) => window.dispatchFinger('end', i, undefined, undefined, true), id),
       };
     },
     async tap(x, y) {
-      const finger = await touchscreen.touchStart(x, y);
-      await page.evaluate((i) => window.markTap(i), finger.id);
-      await finger.end();
+      await (await touchscreen.touchStart(x, y)).endAsTap();
     },
   };
   return touchscreen;

@@ -69,6 +69,7 @@ function serveSite({ omit = [], replace = {}, dir = siteDir, bytesPerSecond = 0,
 // ESR, both driven by puppeteer-core, or WebKitGTK driven by its own
 // WebDriver (webkit_driver.js); none downloaded.
 const engine = process.env.KESTROVALIM_BROWSER || 'chromium';
+const engineNames = { chromium: 'Chromium', firefox: 'Firefox ESR', webkit: 'WebKitGTK' };
 const asRoot = process.getuid?.() === 0;
 
 // Firefox offers WebGL 2 here only with a window, and WebKitGTK has no
@@ -274,7 +275,7 @@ function centroid(shot) {
 }
 
 module.exports = {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid,
+  engine, engineNames, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid,
   domTouchscreen, openViewer, text, visible, box, canvasPixels, waitUntil, waitForScreen, output,
   covered, red, dark, cornersClear, fractionWhere,
 };

@@ -7,7 +7,7 @@ const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
 const {
-  engine, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, domTouchscreen,
+  engine, engineNames, siteDir, brokenSitesDir, serveSite, launch, newPage, screens, turned, differingFraction, centroid, domTouchscreen,
   openViewer, text,
   visible, box, canvasPixels, waitUntil, waitForScreen, output, covered, red, dark, cornersClear,
 } = require('./page');
@@ -53,8 +53,7 @@ async function capturePointer(page) {
 // that point (and, in Firefox, back), each as far as one step of it, and
 // the checks say so.
 const lockedFrom = { firefox: 'the window\'s centre', webkit: 'where the lock began' }[engine];
-const lockedPath = lockedFrom ? ` (motion as moves out from ${lockedFrom}, as ${engine === 'firefox' ? 'Firefox' :
-  'WebKitGTK'} reports it)` : '';
+const lockedPath = lockedFrom ? ` (motion as moves out from ${lockedFrom}, as ${engineNames[engine]} reports it)` : '';
 const lockedMotion = new WeakMap(); // a page's motion so far under the lock
 async function moveMouse(page, dx, dy) {
   if (!lockedFrom) {
@@ -573,7 +572,8 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fi
   await page.close();
 });
 
-test('the on-screen keys do their keys\' jobs by touch' + fingerPath + touchScreenPath, async () => {
+// Firefox's taps are its driver's own touches; WebKit's are the DOM's.
+test('the on-screen keys do their keys\' jobs by touch' + (engine === 'webkit' ? fingerPath : '') + touchScreenPath, async () => {
   const { page, key, tap, hold } = await phoneViewer();
   for (const name of keyNames) {
     assert.ok(await visible(page, key(name)), `${name} shows`);

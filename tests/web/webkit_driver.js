@@ -255,10 +255,8 @@ function newWebKitPage(launchOptions, browser) {
       up: (key) => keyActions([{ type: 'keyUp', value: keyValue(key) }]),
       press: (key) => keyActions([{ type: 'keyDown', value: keyValue(key) }, { type: 'keyUp', value: keyValue(key) }]),
     },
-    // WebKit's driver has no touch: fingers are the DOM's events.
-    get touchscreen() {
-      return domTouchscreen(page);
-    },
+    // WebKit's driver has no touch: fingers are the DOM's events (set below).
+    touchscreen: null,
     mouse: {
       // As puppeteer's: in steps from where the mouse was.
       async move(x, y, { steps = 1 } = {}) {
@@ -285,6 +283,7 @@ function newWebKitPage(launchOptions, browser) {
       starting.catch(() => {});
     },
   };
+  page.touchscreen = domTouchscreen(page);
   return page;
 }
 

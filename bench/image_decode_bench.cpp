@@ -1,8 +1,12 @@
-// What decoding costs the viewer's image loading against stb alone, and what
-// each kind of costly file costs against an honest one of its size: time and
-// the peak of resident memory over the file itself. Each measurement runs in
-// a child process of its own, so one heap's history cannot colour another's.
+// What loading an image costs the viewer against stb alone, and what each
+// kind of costly file costs against an honest one of its size: wall time,
+// and the peak of resident memory over the file itself. Each decode runs in
+// a fresh process, as the viewer's one load of each image at start does:
+// the file is made first, then a new process reads it and decodes it once.
+// stb alone is stb_image as any program builds it (stb_alone.c).
 //   bench_image_decode [--rounds N]
+//   bench_image_decode --decode viewer|stb CHANNELS FILE    one decode
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,21 +20,23 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image.h>
 #include <zlib.h>
 
+#include "bench/stb_alone.h"
 #include "image/decode_image.h"
 #include "image/decoder_memory.h"
-#include "image/png_stored_data.h"
+#include "image/png_inflate.h"
 #include "support/hostile_images.h"
 #include "support/image_files.h"
+
+extern char** environ;
 
 namespace {
 
 struct Cost {
     double seconds = 0;
     double peakMb = 0;    // resident memory over what it was before the decode
-    double decoderMb = 0; // the most the decoder held at once, as its budget counts it
+    double decoderMb = 0; // the most the viewer's decoder held at once, as its budget counts it
     bool loaded = false;
 };
 
@@ -45,72 +51,131 @@ long statusKb(const char* field)
     return 0;
 }
 
-// One decode of the file in a child process: its time and peak memory.
-Cost measure(const std::function<std::string()>& make, bool stbAlone, int channels)
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The child's side: one decode of the file, its figures on standard output.
+int decodeOnce(bool stbAlone, int channels, const char* path)
+{
+    std::string file = readFile(path);
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const long before = statusKb("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    bool loaded = false;
+    if (stbAlone) {
+        stbAloneBottomRowFirst(1);
+        int width = 0, height = 0;
+        unsigned char* pixels = stbAloneLoad(reinterpret_cast<const unsigned char*>(file.data()),
+                                             static_cast<int>(file.size()), &width, &height, channels);
+        loaded = pixels != nullptr;
+        stbAloneFree(pixels);
+    } else {
+        setDecodedImagesBottomRowFirst(true);
+        loaded = decodeImage(reinterpret_cast<unsigned char*>(&file[0]), file.size(), channels, 16384).pixels != nullptr;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double peakMb = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
+    const double decoderMb = stbAlone ? 0 : static_cast<double>(decoderPeakBytes()) / (1024.0 * 1024.0);
+    std::printf("%.6f %.3f %.3f %d\n", seconds, peakMb, decoderMb, loaded ? 1 : 0);
+    return 0;
+}
+
+// One decode of the file in a fresh process of this program.
+Cost measureOnce(const std::string& path, bool stbAlone, int channels)
 {
     int channel[2];
     if (pipe(channel) != 0) std::exit(1);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::string file = make();
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
-        const long before = statusKb("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
-        bool loaded = false;
-        if (stbAlone) {
-            startDecoderBudget(SIZE_MAX); // counted, not limited
-            int width = 0, height = 0, fileChannels = 0;
-            unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(file.data()),
-                                                          static_cast<int>(file.size()), &width, &height,
-                                                          &fileChannels, channels);
-            loaded = pixels != nullptr;
-            stbi_image_free(pixels);
-            endDecoderBudget();
-        } else {
-            loaded = decodeImage(reinterpret_cast<unsigned char*>(&file[0]), file.size(), channels, 16384).pixels != nullptr;
-        }
-        Cost cost;
-        cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cost.peakMb = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
-        cost.decoderMb = static_cast<double>(decoderPeakBytes()) / (1024.0 * 1024.0);
-        cost.loaded = loaded;
-        if (write(channel[1], &cost, sizeof cost) != sizeof cost) _exit(1);
-        _exit(0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    const std::string channelText = std::to_string(channels);
+    const char* argv[] = {"bench_image_decode", "--decode", stbAlone ? "stb" : "viewer", channelText.c_str(),
+                          path.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+        std::fprintf(stderr, "could not start a measurement\n");
+        std::exit(1);
     }
+    posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
-    Cost cost;
-    const bool read = ::read(channel[0], &cost, sizeof cost) == sizeof cost;
+    std::string out;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(got));
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!read) {
-        std::fprintf(stderr, "a measurement's child failed\n");
+    Cost cost;
+    int loaded = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(out.c_str(), "%lf %lf %lf %d", &cost.seconds, &cost.peakMb, &cost.decoderMb, &loaded) != 4) {
+        std::fprintf(stderr, "a measurement's process failed\n");
         std::exit(1);
     }
+    cost.loaded = loaded != 0;
     return cost;
 }
 
-// The median time and the largest peak over rounds.
+std::string scratchDir;
+
+std::string written(const std::string& bytes)
+{
+    static int count = 0;
+    const std::string path = scratchDir + "/image" + std::to_string(count++);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// The median time and the largest peak over rounds, each in a process of
+// its own.
 Cost measured(const std::function<std::string()>& make, bool stbAlone, int channels, int rounds)
 {
+    const std::string path = written(make());
     std::vector<double> times;
     Cost result;
     for (int i = 0; i < rounds; ++i) {
-        const Cost cost = measure(make, stbAlone, channels);
+        const Cost cost = measureOnce(path, stbAlone, channels);
         times.push_back(cost.seconds);
         result.peakMb = std::max(result.peakMb, cost.peakMb);
         result.decoderMb = std::max(result.decoderMb, cost.decoderMb);
         result.loaded = cost.loaded;
     }
+    std::remove(path.c_str());
     std::sort(times.begin(), times.end());
     result.seconds = times[times.size() / 2];
     return result;
 }
 
-std::string readFile(const std::string& path)
+double median(std::vector<double> values)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The viewer's loading of the file against stb alone's, rounds of the two
+// one after the other: each ratio the median of the rounds' own.
+void againstStbAlone(const char* what, const std::string& bytes, int channels, int rounds)
+{
+    const std::string path = written(bytes);
+    std::vector<double> timeRatios, memoryRatios, stbTimes;
+    double stbPeak = 0;
+    bool loaded = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Cost stb = measureOnce(path, true, channels);
+        const Cost viewer = measureOnce(path, false, channels);
+        timeRatios.push_back(viewer.seconds / stb.seconds);
+        memoryRatios.push_back(viewer.peakMb / stb.peakMb);
+        stbTimes.push_back(stb.seconds);
+        stbPeak = std::max(stbPeak, stb.peakMb);
+        loaded = loaded && stb.loaded && viewer.loaded;
+    }
+    std::remove(path.c_str());
+    std::printf("  %-44s %9.1f MB %7.3f s %7.1f MB %6.2fx %6.2fx  %s\n", what, static_cast<double>(bytes.size()) / 1e6,
+                median(stbTimes), stbPeak, median(timeRatios), median(memoryRatios), loaded ? "loads" : "REFUSED");
 }
 
 // An RGBA image with gradients and a little noise, as a photograph
@@ -141,10 +206,29 @@ void row(const char* what, const Cost& cost, const Cost& reference)
                 cost.decoderMb / reference.decoderMb, cost.loaded ? "loads" : "refused");
 }
 
+// The project's own PNG, each pixel made a square of scale x scale, at
+// zlib's default level: an image with large clear areas.
+std::string scaledIcon(unsigned scale)
+{
+    std::string png = readFile(std::string(KESTROVALIM_SOURCE_DIR) + "/resources/image_icon2_w_transparency.png");
+    setDecodedImagesBottomRowFirst(false);
+    const DecodedImage icon = decodeImage(reinterpret_cast<unsigned char*>(&png[0]), png.size(), 4, 16384);
+    const unsigned width = static_cast<unsigned>(icon.width) * scale;
+    const unsigned height = static_cast<unsigned>(icon.height) * scale;
+    const std::string raw = pngScanlines(width, height, false, [&](unsigned x, unsigned y, std::string& out) {
+        const std::size_t at = (static_cast<std::size_t>(y / scale) * static_cast<unsigned>(icon.width) + x / scale) * 4;
+        out.append(reinterpret_cast<const char*>(icon.pixels.get() + at), 4);
+    });
+    return pngWithData(width, height, 8, 6, false, zlibCompressed(raw, 6, Z_DEFAULT_STRATEGY));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--decode") == 0) {
+        return decodeOnce(std::strcmp(argv[2], "stb") == 0, std::atoi(argv[3]), argv[4]);
+    }
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
@@ -153,25 +237,41 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    stbi_set_flip_vertically_on_load(1);
-    std::printf("Image loading: the median time of %d rounds; the peak of resident memory over the file's\n"
-                "own, and the most the decoder held at once as its budget counts it (memory it asked for,\n"
-                "touched or not). Each ratio is to the first row of its table.\n",
+    char scratch[] = "/tmp/bench_image_decode.XXXXXX";
+    if (mkdtemp(scratch) == nullptr) {
+        std::fprintf(stderr, "could not make a scratch folder in /tmp\n");
+        return 1;
+    }
+    scratchDir = scratch;
+    std::printf("Image loading, each decode in a fresh process: wall time, and the peak of resident memory\n"
+                "over the file's own. %d rounds.\n",
                 rounds);
 
-    std::printf("\nA large honest PNG, 8192x8192 RGBA, against stb alone:\n");
-    header();
-    const auto honest = [] { return photographLikePng(8192, 8192); };
-    const Cost stb = measured(honest, true, 4, rounds);
-    row("stb alone", stb, stb);
-    row("the viewer's loading", measured(honest, false, 4, rounds), stb);
-
-    std::printf("\nA large honest interlaced PNG, 8192x8192 RGBA, against stb alone:\n");
-    header();
-    const auto honestInterlaced = [] { return photographLikePng(8192, 8192, true); };
-    const Cost stbInterlaced = measured(honestInterlaced, true, 4, rounds);
-    row("stb alone", stbInterlaced, stbInterlaced);
-    row("the viewer's loading", measured(honestInterlaced, false, 4, rounds), stbInterlaced);
+    std::printf("\nHonest images, the viewer's loading against stb alone: each ratio the median of the rounds'\n"
+                "own, stb alone first in each round.\n");
+    std::printf("  %-44s %12s %9s %10s %7s %7s\n", "", "file", "stb time", "stb peak", "time", "memory");
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        int channels;
+    } honestKinds[] = {
+        {"the first image (JPEG, 512x512)", [] { return readFile(std::string(KESTROVALIM_SOURCE_DIR) + "/resources/image_icon1.jpg"); }, 3},
+        {"the second image (PNG, 512x512)", [] { return readFile(std::string(KESTROVALIM_SOURCE_DIR) + "/resources/image_icon2_w_transparency.png"); }, 4},
+        {"the second image scaled to 8192x8192", [] { return scaledIcon(16); }, 4},
+        {"photograph-like, 8192x8192 RGBA", [] { return photographLikePng(8192, 8192); }, 4},
+        {"photograph-like, 8192x8192 RGBA, interlaced", [] { return photographLikePng(8192, 8192, true); }, 4},
+        {"flat, 16384x16384 RGBA", [] { return pngOfZeros(16384, 16384, 8, 6, false); }, 4},
+        {"flat, 16384x16384 RGBA, interlaced", [] { return pngOfZeros(16384, 16384, 8, 6, true); }, 4},
+        {"flat, 8192x8192 RGBA, 16-bit", [] { return pngOfZeros(8192, 8192, 16, 6, false); }, 4},
+        {"flat, 8192x8192 RGBA, 16-bit, interlaced", [] { return pngOfZeros(8192, 8192, 16, 6, true); }, 4},
+        {"noise, 8192x8192 RGBA", [] { return pngOfNoise(8192, 8192, 8, 6, false); }, 4},
+        {"noise, 8192x8192 RGBA, interlaced", [] { return pngOfNoise(8192, 8192, 8, 6, true); }, 4},
+        {"noise, 8192x8192 RGBA, 16-bit", [] { return pngOfNoise(8192, 8192, 16, 6, false); }, 4},
+        {"noise, 8192x8192 RGBA, 16-bit, interlaced", [] { return pngOfNoise(8192, 8192, 16, 6, true); }, 4},
+    };
+    for (const auto& kind : honestKinds) {
+        againstStbAlone(kind.what, kind.make(), kind.channels, rounds);
+    }
 
     std::printf("\nA 1x1 PNG whose data holds a stream of empty deflate blocks, against an honest one:\n");
     header();
@@ -226,22 +326,22 @@ int main(int argc, char** argv)
         measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(grey, grey.size(), Z_NO_FLUSH, 1)); },
                  false, 4, rounds),
         costliest);
-    // The data stored at the end takes a block each 65535 bytes; of the
-    // blocks, fewer may have dynamic codes.
-    const std::size_t blocksAllowed = static_cast<std::size_t>(honestPngBlocks(4096, 4096)) - (grey.size() + 65534) / 65535;
-    const std::size_t codesAllowed = static_cast<std::size_t>(honestPngDynamicCodes(4096, 4096));
+    // The data, stored, takes a block each 65535 bytes; the empty blocks
+    // come after it, and an empty final one after them.
+    const PngDataSize greySize = pngDataSize(4096, 4096, 8, 0, false);
+    const std::size_t allowed =
+        static_cast<std::size_t>(honestPngBlocks(greySize.bytes, greySize.rows)) - (grey.size() + 65534) / 65535 - 1;
     for (const auto& kind : emptyKinds) {
-        const std::size_t allowed = kind.kind == EmptyBlock::dynamic ? codesAllowed : blocksAllowed;
         row((std::string("grey, all the blocks allowed, empty ") + kind.what).c_str(),
-            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed, kind.kind, grey)); },
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocksAfter(grey, allowed, kind.kind)); },
                      false, 4, rounds),
             costliest);
         row("and one more, stb alone",
-            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed + 1, kind.kind, grey)); },
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocksAfter(grey, allowed + 1, kind.kind)); },
                      true, 4, 1),
             costliest);
         row("and one more",
-            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(allowed + 1, kind.kind, grey)); },
+            measured([&] { return pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocksAfter(grey, allowed + 1, kind.kind)); },
                      false, 4, rounds),
             costliest);
     }
@@ -294,5 +394,6 @@ int main(int argc, char** argv)
         plainPng);
     row("its data in chunks of one byte (100 KB)", measured([&] { return pngWithDataInChunksOf(png, 1); }, false, 4, rounds),
         plainPng);
+    rmdir(scratch);
     return 0;
 }

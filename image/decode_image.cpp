@@ -8,8 +8,8 @@
 #include "image/decoder_budget.h"
 #include "image/decoder_memory.h"
 #include "image/jpeg_layout.h"
+#include "image/png_inflate.h"
 #include "image/png_layout.h"
-#include "image/png_stored_data.h"
 #include "io/regular_file.h"
 
 void DecodedPixelsRelease::operator()(unsigned char* pixels) const
@@ -30,7 +30,7 @@ DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, i
     ImageFormat format = ImageFormat::jpeg;
     unsigned width = 0;
     unsigned height = 0;
-    bool cgbi = false;
+    PngDataSize pngData;
     const JpegLayout jpeg = readJpegLayout(bytes, size);
     if (jpeg.isJpeg) {
         if (!jpegDecodable(jpeg)) {
@@ -46,32 +46,20 @@ DecodedImage decodeImage(unsigned char* bytes, std::size_t size, int channels, i
         format = ImageFormat::png;
         width = png.width;
         height = png.height;
-        cgbi = png.cgbi;
+        pngData = pngDataSize(png.width, png.height, png.bitDepth, png.colourType, png.interlaced);
     }
     // A JPEG without a frame and a PNG without a header have a size of 0.
     const unsigned longest = maxSide > 0 ? static_cast<unsigned>(maxSide) : 0;
     if (width < 1 || height < 1 || width > longest || height > longest) {
         return DecodedImage{};
     }
-    // A PNG's data is inflated here, by zlib, into a PNG whose data is
-    // stored: at most as much as the decoder may hold, and in no more
-    // blocks than an honest file's.
-    const std::size_t fileSize = size;
-    StoredPng stored;
-    if (format == ImageFormat::png) {
-        stored = pngWithStoredData(bytes, size, width, height, cgbi,
-                                   decoderBudgetBytes(format, width, height, channels, 0));
-        if (stored.refused) {
-            return DecodedImage{};
-        }
-        bytes = stored.bytes.data();
-        size = stored.bytes.size();
-    }
     DecodedImage image;
     int fileChannels = 0;
-    startDecoderBudget(decoderBudgetBytes(format, width, height, channels, fileSize));
+    startDecoderBudget(decoderBudgetBytes(format, width, height, channels, size));
+    startPngInflate(pngData);
     image.pixels.reset(stbi_load_from_memory(bytes, static_cast<int>(size), &image.width, &image.height,
                                              &fileChannels, channels));
+    endPngInflate();
     endDecoderBudget();
     // The header and the decoded image must agree on the size; anything else
     // is a file that tells two stories.

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 bool hasType(const unsigned char* chunk, const char* type)
 {
     return std::memcmp(chunk + 4, type, 4) == 0;
@@ -32,11 +31,14 @@ PngLayout readPngLayout(unsigned char* bytes, std::size_t size)
         if (chunk == 0 && hasType(start, "CgBI")) {
             layout.cgbi = true;
         }
-        if (hasType(start, "IHDR") && length >= 8 && !layout.headerSeen &&
+        if (hasType(start, "IHDR") && length >= 13 && !layout.headerSeen &&
             (chunk == 0 || (chunk == 1 && hasType(bytes + sizeof pngSignature, "CgBI")))) {
             layout.headerSeen = true;
             layout.width = bigEndian32(start + 8);
             layout.height = bigEndian32(start + 12);
+            layout.bitDepth = start[16];
+            layout.colourType = start[17];
+            layout.interlaced = start[20] != 0;
         }
         if (hasType(start, "IDAT")) {
             if (length > 0) {

@@ -2,14 +2,18 @@
 
 #include <cstddef>
 
-// What a PNG's first chunks say: its size, from the header chunk that comes
-// first (or second, after an iPhone's CgBI chunk).
+// What a PNG's first chunks say: its size and its data's layout, from the
+// header chunk that comes first (or second, after an iPhone's CgBI chunk).
 struct PngLayout {
     bool isPng = false;     // the file starts with the PNG signature
     bool headerSeen = false; // and its size; 0 x 0 without one
     bool cgbi = false;      // an iPhone's file, its data raw deflate without zlib's header
     unsigned width = 0;
     unsigned height = 0;
+    // The header's other fields that size the data: as given, unchecked.
+    unsigned bitDepth = 0;
+    unsigned colourType = 0;
+    bool interlaced = false;
 };
 
 // Reads the layout, walking the chunks up to the first IDAT chunk that holds

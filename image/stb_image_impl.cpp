@@ -3,6 +3,8 @@
 // other format is refused rather than decoded by code we do not need. The
 // viewer hands it bytes it has read itself, never reads its failure
 // strings and loads no floating-point images, so those parts are left out.
+// Its inflater is left out too: a PNG's data reaches png_inflate.cpp, which
+// picks between that inflater (built apart) and zlib's.
 //
 // Every buffer it allocates is counted against the budget of the decode
 // under way, and starts zeroed: on some damaged PNGs the decoder reads bytes
@@ -22,4 +24,5 @@
 #define STBI_NO_FAILURE_STRINGS
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+#define STBI_NO_ZLIB
 #include <stb/stb_image.h>

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +52,18 @@ std::string refusalOfOpenFile(int fd, std::size_t maxBytes, std::size_t& size)
     return "";
 }
 
+// Whether bytes could be given that size: a file that fits the limit may
+// still not fit the memory there is.
+bool sized(std::vector<unsigned char>& bytes, std::size_t size)
+{
+    try {
+        bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 } // namespace
 
 FileContents readRegularFile(const char* path, std::size_t maxBytes)
@@ -65,7 +78,11 @@ FileContents readRegularFile(const char* path, std::size_t maxBytes)
     file.refusal = refusalOfOpenFile(fd, maxBytes, size);
     if (file.refusal.empty()) {
         // One byte more than the size says, to catch a file that grows.
-        file.bytes.resize(size + 1);
+        if (!sized(file.bytes, size + 1)) {
+            closeFile(fd);
+            file.refusal = "larger than the memory free";
+            return file;
+        }
         std::size_t filled = 0;
         long count = 0;
         while (filled < file.bytes.size() &&

@@ -31,6 +31,36 @@ buildGlfwForWindows() {
     } >>"$logFile" 2>&1 || failWithLog "Building GLFW for Windows failed."
 }
 
+# The DLLs that every Windows has, all an .exe of ours may import. Wine
+# brings others (zlib1.dll, libstdc++-6.dll...) that Windows lacks, so an
+# .exe that needs them runs under Wine and fails on Windows.
+windowsOwnDlls=(kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll opengl32.dll msvcrt.dll
+                ucrtbase.dll ws2_32.dll ole32.dll imm32.dll winmm.dll version.dll)
+
+# foreignImports: reads an .exe's `objdump -p` listing on standard input
+# and prints each DLL it imports that is not Windows' own, one a line.
+foreignImports() {
+    local dll known own
+    sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r' | while read -r dll; do
+        known=false
+        for own in "${windowsOwnDlls[@]}" 'api-ms-win-*.dll'; do
+            # shellcheck disable=SC2053 # a pattern, for the API sets
+            [[ "${dll,,}" == $own ]] && known=true
+        done
+        $known || echo "$dll"
+    done
+}
+
+# Fails the stage when the .exe imports a DLL that Windows does not have.
+checkWindowsImports() {
+    local exe=$1 foreign
+    foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | foreignImports)
+    if [ -n "$foreign" ]; then
+        echo "$exe imports DLLs that Windows does not have: $(echo $foreign). Link them statically or ship them beside it." >&2
+        exit 1
+    fi
+}
+
 # The viewer, its GL-free tests and the image tool as Windows programs.
 buildForWindows() {
     buildProject --dir "$windowsDir" --configure -DCMAKE_BUILD_TYPE=Release \
@@ -78,6 +108,7 @@ runWindowsStage() {
     buildProject --configure -DKESTROVALIM_TESTS=ON viewer_windows_e2e_test
     buildGlfwForWindows
     buildForWindows
+    checkWindowsImports "$windowsDir/kestrovalim_camera.exe"
     packWindowsZip
     trap stopWine EXIT
     prepareWine

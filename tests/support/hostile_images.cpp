@@ -245,27 +245,16 @@ void emptyBlock(BitWriter& out, EmptyBlock kind)
 
 } // namespace
 
-std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw)
+namespace {
+
+// raw in stored blocks of at most 65535 bytes, the last one final or not.
+void appendStored(BitWriter& out, const std::string& raw, bool final)
 {
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    // Blocks from a whole byte until they end on one again, then those
-    // bytes over and over.
-    BitWriter period;
-    std::size_t perPeriod = 0;
-    do {
-        emptyBlock(period, kind);
-        ++perPeriod;
-    } while (period.used != 8 && perPeriod < 8);
-    for (std::size_t i = 0; i < count / perPeriod; ++i) out.bytes += period.bytes;
-    for (std::size_t i = 0; i < count % perPeriod; ++i) emptyBlock(out, kind);
-    // raw, stored; the last block final.
     std::size_t at = 0;
     do {
         const std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
         const bool last = at + length == raw.size();
-        out.field(last ? 1 : 0, 1);
+        out.field(last && final ? 1 : 0, 1);
         out.field(0, 2);
         out.used = 8;
         out.field(static_cast<unsigned>(length), 16);
@@ -273,15 +262,67 @@ std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::s
         out.bytes += raw.substr(at, length);
         at += length;
     } while (at < raw.size());
+}
+
+void appendAdler32(BitWriter& out, const std::string& raw)
+{
     const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
     for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
+}
+
+// count empty blocks of kind: runs of whole bytes copied over and over.
+void appendEmptyBlocks(BitWriter& out, std::size_t count, EmptyBlock kind)
+{
+    // Blocks from a whole byte until they end on one again.
+    BitWriter period;
+    std::size_t perPeriod = 0;
+    do {
+        emptyBlock(period, kind);
+        ++perPeriod;
+    } while (period.used != 8 && perPeriod < 8);
+    if (out.used == 8) {
+        for (std::size_t i = 0; i < count / perPeriod; ++i) out.bytes += period.bytes;
+        count %= perPeriod;
+    }
+    for (std::size_t i = 0; i < count; ++i) emptyBlock(out, kind);
+}
+
+BitWriter zlibHeader()
+{
+    BitWriter out;
+    out.field(0x78, 8);
+    out.field(0x01, 8);
+    return out;
+}
+
+} // namespace
+
+std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw)
+{
+    BitWriter out = zlibHeader();
+    appendEmptyBlocks(out, count, kind);
+    appendStored(out, raw, true);
+    appendAdler32(out, raw);
     return out.bytes;
 }
 
-std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel)
+std::string zlibWithEmptyBlocksAfter(const std::string& raw, std::size_t count, EmptyBlock kind)
+{
+    BitWriter out = zlibHeader();
+    appendStored(out, raw, false);
+    appendEmptyBlocks(out, count, kind);
+    out.field(1, 1); // the final block: empty, of the fixed code
+    out.field(1, 2);
+    out.code(0, 7);
+    appendAdler32(out, raw);
+    return out.bytes;
+}
+
+std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel, int level,
+                                int strategy)
 {
     z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15, memoryLevel, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, 15, memoryLevel, strategy);
     std::string out;
     std::vector<unsigned char> buffer(1 << 16);
     for (std::size_t at = 0; at < raw.size(); at += rowBytes) {

@@ -68,11 +68,16 @@ enum class EmptyBlock { fixed, stored, dynamic };
 // zlib data of count empty blocks of that kind, then raw in stored blocks,
 // the last one final.
 std::string zlibWithEmptyBlocks(std::size_t count, EmptyBlock kind, const std::string& raw);
+// zlib data of raw in stored blocks, then count empty blocks of that kind,
+// then a final empty block of the fixed code: count + 1 blocks after the
+// data's.
+std::string zlibWithEmptyBlocksAfter(const std::string& raw, std::size_t count, EmptyBlock kind);
 // zlib's compression of raw as an encoder that flushes after each row
 // writes it (libpng's png_set_flush(1)): rows of rowBytes, each followed by
-// a flush of that kind (Z_NO_FLUSH for none), at zlib's level 6 and that
-// memory level.
-std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8);
+// a flush of that kind (Z_NO_FLUSH for none), at that memory level,
+// compression level and strategy.
+std::string zlibFlushedEveryRow(const std::string& raw, std::size_t rowBytes, int flush, int memoryLevel = 8,
+                                int level = 6, int strategy = 0);
 // An image's data as a PNG holds it before compression: each row (of each
 // of Adam7's passes, when interlaced) its filter byte 0, then what
 // pixel(x, y, out) appends for each of its pixels.

@@ -14,7 +14,7 @@
 #include "image/decoder_budget.h"
 #include "image/decoder_memory.h"
 #include "image/jpeg_layout.h"
-#include "image/png_stored_data.h"
+#include "image/png_inflate.h"
 #include "support/decoding.h"
 #include "support/hostile_images.h"
 #include "support/image_files.h"
@@ -643,7 +643,7 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
     // 2048 x 2048 RGBA: 16 MiB of pixels, 8 bits a sample; the budget, that
     // of a 16-bit interlaced image, is about 8.8 times that.
     const size_t raw8 = 2048u * (1 + 2048u * 4);
-    const size_t raw16 = 2048u * (1 + 2048u * 8);
+    const size_t interlaced16 = pngDataBytes(2048, 2048, 16, 6, true);
     const struct {
         const char* what;
         std::string file;
@@ -653,10 +653,11 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
         {"8-bit, interlaced: the inflate buffer doubles", pngOfZeros(2048, 2048, 8, 6, true), true},
         {"16-bit: twice the inflated data and the image", pngOfZeros(2048, 2048, 16, 6, false), true},
         {"16-bit, interlaced: the costliest honest kind", pngOfZeros(2048, 2048, 16, 6, true), true},
-        {"16-bit, interlaced, data past it to more than twice: the buffer doubles twice",
-         pngOfZeros(2048, 2048, 16, 6, true, raw16), false},
-        // The inflated data, handed over stored, is held beside the buffer
-        // the decoder copies it into while that buffer grows.
+        // The inflate buffer is the data's size, from the header, and
+        // doubles for data past it; old and new are held while it grows.
+        {"16-bit, interlaced, data to twice: the buffer doubles once", pngOfZeros(2048, 2048, 16, 6, true, interlaced16), true},
+        {"16-bit, interlaced, data to more than twice: the buffer doubles twice",
+         pngOfZeros(2048, 2048, 16, 6, true, interlaced16 + 1), false},
         {"8-bit, data to twice the image", pngOfZeros(2048, 2048, 8, 6, false, raw8), true},
         {"8-bit, data to more than four times: the buffer doubles three times",
          pngOfZeros(2048, 2048, 8, 6, false, 3 * raw8 + 1), false},
@@ -746,96 +747,171 @@ TEST(ImageDataBounds, TheFuzzersHostileSeedsAreRefused)
 }
 
 
-TEST(PngBlocks, AnHonestFileHasABlockForEach128BytesOfItsCostliestDataAndTwoARowAndThirtyTwo)
+TEST(PngData, TheHeaderSizesTheDataAndCountsItsRows)
 {
     const struct {
-        unsigned width, height;
-        unsigned long long blocks;
+        unsigned width, height, bitDepth, colourType;
+        bool interlaced;
+        unsigned long long bytes, rows;
     } cases[] = {
-        // 1 x 1: one row of 9 bytes in the first pass alone: 0 + 2 + 32.
-        {1, 1, 34},
-        // 8 x 8: every pass, 15 rows, 8 x 8 x 8 bytes and a filter byte a row:
-        // 527 / 128 = 4, + 30 + 32.
-        {8, 8, 66},
-        // A column of 16384: passes 1, 3, 5 and 7 have a column, 2048 + 2048
-        // + 4096 + 8192 rows of 9 bytes: 1152 + 32768 + 32.
-        {1, 16384, 33952},
-        {16384, 1, 1064},
-        {4096, 4096, 1064028},
+        {1, 1, 8, 6, false, 5, 1},            // a filter byte and 4 samples
+        {1, 1, 16, 6, true, 9, 1},            // the first pass alone
+        {3, 2, 8, 3, false, 8, 2},            // palette indices, a byte each
+        {10, 1, 1, 0, false, 3, 1},           // 10 bits round up to 2 bytes
+        {8, 8, 16, 6, true, 527, 15},         // all seven passes: 9+9+17+34+66+132+260
+        {5, 3, 2, 0, true, 15, 7},            // pass 3 has no row: 2+2+0+2+2+4+3
+        {16384, 16384, 16, 2, false, 1610629120, 16384},
+        {4, 4, 8, 5, false, 0, 0},            // no such colour type
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(honestPngBlocks(c.width, c.height), c.blocks) << c.width << "x" << c.height;
-    }
-    // Of them, those with a dynamic code: a block each 1024 bytes of that
-    // data, two a row and 32.
-    const struct {
-        unsigned width, height;
-        unsigned long long codes;
-    } dynamicCases[] = {
-        {1, 1, 34},       // 0 + 2 + 32
-        {8, 8, 62},       // 527 / 1024 = 0, + 30 + 32
-        {4096, 4096, 146471}, // 7680 rows of 134225408 bytes: 131079 + 15360 + 32
-    };
-    for (const auto& c : dynamicCases) {
-        EXPECT_EQ(honestPngDynamicCodes(c.width, c.height), c.codes) << c.width << "x" << c.height;
+        const PngDataSize size = pngDataSize(c.width, c.height, c.bitDepth, c.colourType, c.interlaced);
+        EXPECT_EQ(size.bytes, c.bytes) << c.width << "x" << c.height;
+        EXPECT_EQ(size.rows, c.rows) << c.width << "x" << c.height;
     }
 }
 
-TEST(PngBlocks, AStreamOfMoreBlocksThanAnHonestFilesIsRefusedHoweverItsBytesAreSpent)
+TEST(PngBlocks, AnHonestEncoderEndsABlockEach127BytesTwoARowAndOneMore)
 {
-    // A 1 x 1 RGBA image, stored at the stream's end: 34 blocks in all may
-    // come before the decoder, 35 may not, whatever their kind.
+    const struct {
+        unsigned long long bytes, rows, blocks;
+    } cases[] = {
+        {0, 0, 1}, {126, 0, 1}, {127, 0, 2}, {5, 1, 3}, {527, 15, 35}, {1610629120, 16384, 12714888},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(honestPngBlocks(c.bytes, c.rows), c.blocks) << c.bytes << " bytes, " << c.rows << " rows";
+    }
+    // A block is at least 10 bits.
+    const unsigned long long compressed[][2] = {{0, 0}, {1, 0}, {2, 1}, {5, 4}, {10, 8}, {1u << 20, 838860}};
+    for (const auto& c : compressed) {
+        EXPECT_EQ(mostDeflateBlocks(c[0]), c[1]) << c[0] << " bytes";
+    }
+}
+
+TEST(PngBlocks, OneBlockMoreThanAnHonestFilesIsRefusedOfEveryKind)
+{
+    // A 1 x 1 RGBA image, 5 bytes in one row: 3 blocks may hold it (0 + 2
+    // + 1), 4 may not, whatever their kind, empty blocks first.
     const std::string pixel("\0\x10\x20\x30\x40", 5);
     for (const EmptyBlock kind : {EmptyBlock::fixed, EmptyBlock::stored, EmptyBlock::dynamic}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        const DecodedImage image = decodeCopy(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(33, kind, pixel)), 4);
+        const DecodedImage image = decodeCopy(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(2, kind, pixel)), 4);
         ASSERT_NE(image.pixels, nullptr);
         EXPECT_EQ(std::vector<unsigned char>(image.pixels.get(), image.pixels.get() + 4),
                   std::vector<unsigned char>({0x10, 0x20, 0x30, 0x40}));
-        EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(34, kind, pixel)), 4));
+        EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(3, kind, pixel)), 4));
         // A mebibyte of them, and a hundred.
         const std::size_t perMebibyte = kind == EmptyBlock::fixed ? 838860 : kind == EmptyBlock::stored ? 209715 : 91180;
         EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(perMebibyte, kind, pixel)), 4));
     }
     EXPECT_FALSE(decodes(pngWithData(1, 1, 8, 6, false, zlibWithEmptyBlocks(100 * 838860, EmptyBlock::fixed, pixel)), 4));
-    // At 4096 x 4096 the same holds at a million blocks: each is refused
-    // before the decoder sees it.
-    EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(1064028, EmptyBlock::fixed, "")), 4));
-    // There, 146471 dynamic codes may come, of the million blocks: an image
-    // of zeros stored after them, in 257 blocks of 65535 bytes.
+    // 4096 x 4096 grey, 16781312 bytes in 4096 rows, stored in 257 blocks:
+    // 132136 + 8192 + 1 = 140329 blocks in all may hold it, the empty ones
+    // after the data, of each kind.
     const std::string zeros(4096u * 4097u, '\0');
-    const DecodedImage image =
-        decodeCopy(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(146471, EmptyBlock::dynamic, zeros)), 4);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(image.pixels[4096u * 4096u * 4 - 4], 0);
-    EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocks(146472, EmptyBlock::dynamic, zeros)), 4));
+    for (const EmptyBlock kind : {EmptyBlock::fixed, EmptyBlock::stored, EmptyBlock::dynamic}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_TRUE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocksAfter(zeros, 140071, kind)), 4));
+        EXPECT_FALSE(decodes(pngWithData(4096, 4096, 8, 0, false, zlibWithEmptyBlocksAfter(zeros, 140072, kind)), 4));
+    }
+    // Interlaced, the rows are the passes': 8 x 8 RGBA of 16 bits, 527
+    // bytes in 15 rows, 35 blocks, one of them the data's.
+    const std::string data(527, '\0');
+    EXPECT_TRUE(decodes(pngWithData(8, 8, 16, 6, true, zlibWithEmptyBlocksAfter(data, 33, EmptyBlock::fixed)), 4));
+    EXPECT_FALSE(decodes(pngWithData(8, 8, 16, 6, true, zlibWithEmptyBlocksAfter(data, 34, EmptyBlock::fixed)), 4));
 }
 
-TEST(PngBlocks, HonestEncodersBlocksLoad)
+namespace {
+
+// Bytes as an image's samples may be: noise, or few values in no pattern,
+// which zlib codes in literals of a code of its own for each block.
+std::string samples(std::size_t count, unsigned values)
 {
-    // A column of 16384 RGBA pixels, a filter byte and 4 bytes a row, and
-    // 4096 x 4096 grey; flushed after every row, with zlib's sync and full
-    // flushes, and at zlib's smallest memory level, a block each 127
-    // symbols.
-    std::string column;
-    for (int y = 0; y < 16384; ++y) column += std::string("\0", 1) + static_cast<char>(y) + "\x11\x22\x33";
-    std::string greyRows;
-    for (int y = 0; y < 4096; ++y) {
-        greyRows += '\0';
-        for (int x = 0; x < 4096; ++x) greyRows += static_cast<char>((x * 7 + y * 13) ^ (x >> 3));
+    std::string out;
+    unsigned state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        out += static_cast<char>(((state >> 16) % values) * (256 / values));
     }
+    return out;
+}
+
+// The scanlines of an image whose rows are rowBytes long, filter 0.
+std::string rowsOf(const std::string& samples, std::size_t rowBytes)
+{
+    std::string out;
+    for (std::size_t at = 0; at < samples.size(); at += rowBytes) out += '\0' + samples.substr(at, rowBytes);
+    return out;
+}
+
+} // namespace
+
+TEST(PngBlocks, WhatZlibWritesAtEveryLevelAndMemoryLevelLoadsFlushedOrNot)
+{
+    // 64 x 16 RGBA of 16 bits: rows of 513 bytes, written as libpng does,
+    // a flush after each row or none, at every level and memory level
+    // (level 0 stores; memory level 1 ends a block every 127 symbols).
     const struct {
         const char* what;
-        std::string file;
-    } cases[] = {
-        {"a column, a sync flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_SYNC_FLUSH))},
-        {"a column, a full flush a row", pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_FULL_FLUSH))},
-        {"4096 x 4096, a sync flush a row", pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(greyRows, 4097, Z_SYNC_FLUSH))},
-        {"4096 x 4096, memory level 1",
-         pngWithData(4096, 4096, 8, 0, false, zlibFlushedEveryRow(greyRows, greyRows.size(), Z_NO_FLUSH, 1))},
-    };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(decodes(c.file, 4)) << c.what;
+        std::string raw;
+    } kinds[] = {{"noise", rowsOf(samples(64 * 16 * 8, 256), 512)},
+                 {"four values", rowsOf(samples(64 * 16 * 8, 4), 512)}};
+    for (const auto& kind : kinds) {
+        for (const int flush : {Z_NO_FLUSH, Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_PARTIAL_FLUSH}) {
+            for (int level = 0; level <= 9; ++level) {
+                for (int memoryLevel = 1; memoryLevel <= 9; ++memoryLevel) {
+                    const std::string file =
+                        pngWithData(64, 16, 16, 6, false, zlibFlushedEveryRow(kind.raw, 513, flush, memoryLevel, level));
+                    EXPECT_TRUE(decodes(file, 4)) << kind.what << ", flush " << flush << ", level " << level
+                                                  << ", memory level " << memoryLevel;
+                }
+            }
+        }
+        for (const int strategy : {Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+            EXPECT_TRUE(decodes(pngWithData(64, 16, 16, 6, false,
+                                            zlibFlushedEveryRow(kind.raw, 513, Z_SYNC_FLUSH, 1, 6, strategy)),
+                                4))
+                << kind.what << ", strategy " << strategy;
+        }
+    }
+    // Wide and narrow, at the smallest memory level: 16-bit noise of 4096
+    // x 4 and a column of 16384 RGBA pixels flushed every row.
+    const std::string wide = rowsOf(samples(4096 * 4 * 8, 256), 4096 * 8);
+    EXPECT_TRUE(decodes(pngWithData(4096, 4, 16, 6, false, zlibFlushedEveryRow(wide, wide.size(), Z_NO_FLUSH, 1)), 4));
+    const std::string column = rowsOf(samples(16384 * 4, 256), 4);
+    EXPECT_TRUE(decodes(pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_SYNC_FLUSH, 1)), 4));
+    EXPECT_TRUE(decodes(pngWithData(1, 16384, 8, 6, false, zlibFlushedEveryRow(column, 5, Z_PARTIAL_FLUSH, 1)), 4));
+    // Interlaced, its passes' rows in one stream.
+    const std::string passes = pngScanlines(64, 64, true, [](unsigned x, unsigned y, std::string& out) {
+        for (unsigned sample = 0; sample < 8; ++sample) out += static_cast<char>((x * 7919 + y * 104729 + sample * 31) >> 3);
+    });
+    EXPECT_TRUE(decodes(pngWithData(64, 64, 16, 6, true, zlibFlushedEveryRow(passes, passes.size(), Z_NO_FLUSH, 1)), 4));
+}
+
+TEST(PngBlocks, AStreamWithNothingAfterItsFinalBlockLoads)
+{
+    // Without zlib's checksum, and an iPhone's CgBI file, its data raw
+    // deflate: noise, which zlib inflates, and zeros, which the decoder's
+    // own inflater does, each to the pixels it holds.
+    const struct {
+        const char* what;
+        std::string raw;
+    } kinds[] = {{"noise", rowsOf(samples(32 * 32 * 4, 256), 128)}, {"zeros", rowsOf(std::string(32 * 32 * 4, '\0'), 128)}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::string pixels;
+        for (std::size_t at = 0; at < kind.raw.size(); at += 129) pixels += kind.raw.substr(at + 1, 128);
+        const std::string zlib = zlibCompressed(kind.raw, 6, Z_DEFAULT_STRATEGY);
+        const std::string unchecked = zlib.substr(0, zlib.size() - 4);
+        const std::string cgbi = pngOfChunks({{"CgBI", std::string("\x50\x00\x20\x06", 4)},
+                                              {"IHDR", pngHeader(32, 32, 8, 6, false)},
+                                              {"IDAT", zlibCompressed(kind.raw, 6, Z_DEFAULT_STRATEGY, true)},
+                                              {"IEND", ""}});
+        for (const std::string& file : {pngWithData(32, 32, 8, 6, false, unchecked), cgbi}) {
+            setDecodedImagesBottomRowFirst(false);
+            const DecodedImage image = decodeCopy(file, 4);
+            ASSERT_NE(image.pixels, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.pixels.get()), pixels.size()), pixels);
+        }
     }
 }
 
@@ -858,22 +934,25 @@ TEST(PngCut, APngCutAtAnyOffsetIsRefusedWithoutReadingPastIt)
 TEST(PngBudget, TallWideAndSquareImagesOnBothSidesOfTheBudget)
 {
     // 16-bit RGBA, interlaced, the costliest honest kind, at 262144 pixels
-    // in three shapes. Its data, as zeros or as noise, loads. Zeros with as
-    // much data again past the image make the decoder's buffer double once
-    // more, past the budget. Noise, which hardly compresses, brings a file
-    // as large as its data, and the budget's room for the file with it:
-    // with four times as much data again it is still refused, as more
-    // inflated data than the decoder may hold.
+    // in three shapes; its data, D bytes, as zeros or as noise, loads. The
+    // inflate buffer holds D and doubles as data past the image comes,
+    // the old and the new held while it grows. Zeros to 2 D load (3 D
+    // held); past that the buffer doubles again, to 6 D held, past the
+    // budget. Noise, which hardly compresses, brings a file as large as
+    // its data, and the budget's room for the file with it: to 8 D it
+    // loads, past that it is refused.
     const struct {
         unsigned width, height;
     } shapes[] = {{16, 16384}, {16384, 16}, {512, 512}};
     for (const auto& shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
-        const size_t raw = pngDataBytes(shape.width, shape.height, 16, 6, false);
+        const size_t d = pngDataBytes(shape.width, shape.height, 16, 6, true);
         EXPECT_TRUE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true), 4));
-        EXPECT_FALSE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true, raw), 4));
+        EXPECT_TRUE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true, d), 4));
+        EXPECT_FALSE(decodes(pngOfZeros(shape.width, shape.height, 16, 6, true, d + 1), 4));
         EXPECT_TRUE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true), 4));
-        EXPECT_FALSE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true, 4 * raw), 4));
+        EXPECT_TRUE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true, 7 * d), 4));
+        EXPECT_FALSE(decodes(pngOfNoise(shape.width, shape.height, 16, 6, true, 7 * d + 1), 4));
     }
 }
 
@@ -888,78 +967,4 @@ TEST(PngCut, DataAfterTheEndChunkIsNotTheImages)
     const std::string rest = zlib.substr(zlib.size() / 2);
     EXPECT_FALSE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", half}, {"IEND", ""}, {"IDAT", rest}}), 4));
     EXPECT_TRUE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", zlib}, {"IEND", ""}, {"IDAT", "garbage"}}), 4));
-}
-
-TEST(PngBlocks, StoredAndFixedBlocksAreNotDynamicCodesAtAnyBitOffset)
-{
-    // At 4096 x 4096, empty stored blocks after 0 to 3 empty blocks of the
-    // fixed code, so that their headers start at every even bit of a byte:
-    // 40000 each after 0, 1 and 2, and 150000 after 3 (the longest header a
-    // stored block has, 42 bits). 810000 blocks, within the million an
-    // honest file may hold, though the fixed ones, the stored ones, and the
-    // stored ones of 42 bits each are past the 146471 dynamic codes. Then
-    // an image of zeros, stored.
-    BitWriter out;
-    out.field(0x78, 8);
-    out.field(0x01, 8);
-    for (const auto& [fixedBefore, count] : {std::pair<int, int>{0, 40000}, {1, 40000}, {2, 40000}, {3, 150000}}) {
-        for (int group = 0; group < count; ++group) {
-            for (int i = 0; i < fixedBefore; ++i) {
-                out.field(0, 1);
-                out.field(1, 2);
-                out.code(0, 7);
-            }
-            out.field(0, 1);
-            out.field(0, 2);
-            out.used = 8;
-            out.bytes += std::string("\0\0\xff\xff", 4);
-        }
-    }
-    const std::string zeros(4096u * 4097u, '\0');
-    for (size_t at = 0; at < zeros.size(); at += 65535) {
-        const size_t length = std::min<size_t>(65535, zeros.size() - at);
-        out.field(at + length == zeros.size() ? 1 : 0, 1);
-        out.field(0, 2);
-        out.used = 8;
-        out.field(static_cast<unsigned>(length), 16);
-        out.field(static_cast<unsigned>(~length & 0xffff), 16);
-        out.bytes.append(length, '\0');
-    }
-    const uLong adler = adler32(1, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
-    for (int shift = 24; shift >= 0; shift -= 8) out.bytes += static_cast<char>((adler >> shift) & 0xff);
-    const DecodedImage image = decodeCopy(pngWithData(4096, 4096, 8, 0, false, out.bytes), 4);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(image.pixels[0], 0);
-    EXPECT_EQ(image.pixels[4096u * 4096u * 4 - 2], 0);
-}
-
-TEST(PngStoredData, TheDecoderIsHandedTheChunksItReadsAndTheDataStored)
-{
-    // A palette image with a transparency chunk, a text chunk before the
-    // data and one after it, and its data in two chunks.
-    const std::string palette = std::string("\x10\x20\x30\x40\x50\x60", 6);
-    const std::string scanlines("\0\0\1", 3);
-    const std::string zlib = zlibCompressed(scanlines, 9, Z_DEFAULT_STRATEGY);
-    const std::string png = pngOfChunks({{"IHDR", pngHeader(2, 1, 8, 3, false)}, {"tEXt", "Title\0a"},
-                                         {"PLTE", palette}, {"tRNS", std::string("\x80", 1)},
-                                         {"IDAT", zlib.substr(0, 5)}, {"IDAT", zlib.substr(5)},
-                                         {"zTXt", "later"}, {"IEND", ""}});
-    const StoredPng stored = pngWithStoredData(data(png), png.size(), 2, 1, false, 1 << 20);
-    ASSERT_FALSE(stored.refused);
-    const std::string out(stored.bytes.begin(), stored.bytes.end());
-    // The signature and the chunks the decoder reads, as they were; the
-    // ancillary ones it skips left out; one data chunk: zlib's header, the
-    // 3 bytes in one final stored block, and 4 bytes where the checksum goes.
-    const std::string storedData = zlib.substr(0, 2) + std::string("\x01\x03\x00\xfc\xff", 5) + scanlines +
-                                   std::string(4, '\0');
-    std::string expected = png.substr(0, 8 + 25); // the signature and IHDR
-    for (const char* type : {"PLTE", "tRNS"}) {
-        const size_t at = png.find(type) - 4;
-        const size_t length = static_cast<size_t>(static_cast<unsigned char>(png[at + 2]) << 8 |
-                                                  static_cast<unsigned char>(png[at + 3]));
-        expected += png.substr(at, 12 + length);
-    }
-    expected += std::string("\0\0\0", 3) + static_cast<char>(storedData.size()) + "IDAT" + storedData +
-                std::string(4, '\0') + png.substr(png.size() - 12);
-    EXPECT_EQ(out, expected);
 }

@@ -2,6 +2,7 @@
 // JPEG walk's data and work checks, and the decoder's memory budget.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,12 @@
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "image/decode_image.h"
 #include "image/decoder_budget.h"
@@ -968,3 +975,68 @@ TEST(PngCut, DataAfterTheEndChunkIsNotTheImages)
     EXPECT_FALSE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", half}, {"IEND", ""}, {"IDAT", rest}}), 4));
     EXPECT_TRUE(decodes(pngOfChunks({{"IHDR", header}, {"IDAT", zlib}, {"IEND", ""}, {"IDAT", "garbage"}}), 4));
 }
+
+#if !defined(_WIN32)
+namespace {
+
+// Whether the program was built with AddressSanitizer, which reserves
+// terabytes of address space: no limit on it leaves room to run.
+constexpr bool addressSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// In a child process limited to what it holds now and headroom bytes more,
+// whether the file decodes; -1 when the decode threw, as an allocation
+// failure let through would, ending the viewer.
+int decodesWithin(const std::string& path, std::size_t headroom)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
+        std::fclose(statm);
+        const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{held + headroom, held + headroom};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        try {
+            _exit(decodeImageFile(path.c_str(), 4, 16384).pixels != nullptr ? 1 : 0);
+        } catch (...) {
+            _exit(4); // what would have ended the viewer
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ImageMemory, WhereMemoryRunsOutTheImageIsRefusedAndTheProcessGoesOn)
+{
+    if (addressSanitized) {
+        GTEST_SKIP() << "AddressSanitizer's reserved address space leaves no room for a limit on it";
+    }
+    // 4096 x 4096 RGBA of 16-bit noise: a file of 134 MB, which the decoder
+    // gathers (134 MB), inflates (134 MB) and converts (64 MB). With room
+    // for all of it, it loads; with room for the file alone, or not even
+    // for that, it is refused, and the process goes on.
+    const std::string dir = makeScratchDir();
+    const std::string path = dir + "/noise.png";
+    writeFile(path, pngOfNoise(4096, 4096, 16, 6, false));
+    const std::size_t mebibyte = 1u << 20;
+    EXPECT_EQ(decodesWithin(path, 1024 * mebibyte), 1);
+    EXPECT_EQ(decodesWithin(path, 200 * mebibyte), 0) << "the file fits, its data does not";
+    EXPECT_EQ(decodesWithin(path, 64 * mebibyte), 0) << "the file does not fit";
+    std::remove(path.c_str());
+}
+#endif

@@ -268,6 +268,9 @@ int main(int argc, char** argv)
         {"noise, 8192x8192 RGBA, interlaced", [] { return pngOfNoise(8192, 8192, 8, 6, true); }, 4},
         {"noise, 8192x8192 RGBA, 16-bit", [] { return pngOfNoise(8192, 8192, 16, 6, false); }, 4},
         {"noise, 8192x8192 RGBA, 16-bit, interlaced", [] { return pngOfNoise(8192, 8192, 16, 6, true); }, 4},
+        // Its data and its 16-bit image each just short of 2 GiB, which stb
+        // counts in an int.
+        {"flat, 16384x16383 RGBA, 16-bit: the largest", [] { return pngOfZeros(16384, 16383, 16, 6, false); }, 4},
     };
     for (const auto& kind : honestKinds) {
         againstStbAlone(kind.what, kind.make(), kind.channels, rounds);

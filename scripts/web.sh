@@ -33,15 +33,19 @@ npmInstall() {
 }
 
 # zlib for the browser, built with the site from Debian's own zlib source
-# package, fetched once into $webDir/zlib/.
+# package, fetched once into $webDir/zlib/: one version, the one the
+# desktop build of Debian 12 links, so that every site is built from the
+# same source.
+zlibVersion=1:1.2.13.dfsg-1
 zlibSourceDir="$PWD/$webDir/zlib/source/zlib"
 fetchZlibSource() {
-    if [ -f "$zlibSourceDir/inflate.c" ]; then
+    if [ -f "$zlibSourceDir/inflate.c" ] &&
+        [ "$(dpkg-parsechangelog -l "$zlibSourceDir/debian/changelog" -S Version 2>/dev/null)" = "$zlibVersion" ]; then
         return 0
     fi
-    echo "Downloading Debian's zlib source package to build it for the browser (once; kept in $webDir/zlib/)"
+    echo "Downloading Debian's zlib $zlibVersion source package to build it for the browser (once; kept in $webDir/zlib/)"
     rm -rf "$webDir/zlib"
-    fetchDebianSource zlib "$PWD/$webDir/zlib"
+    fetchDebianSource zlib "$PWD/$webDir/zlib" "$zlibVersion"
 }
 
 # buildSite [--with-test-sites]: the site, and with the option the broken

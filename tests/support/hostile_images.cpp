@@ -118,7 +118,8 @@ std::string pngWithDataInChunksOf(const std::string& png, std::size_t chunkBytes
     return pngOfChunks(out);
 }
 
-std::string progressiveJpeg(unsigned width, unsigned height, int components, const std::vector<ProgressiveScan>& scans)
+std::string progressiveJpeg(unsigned width, unsigned height, int components, const std::vector<ProgressiveScan>& scans,
+                            unsigned char greySampling)
 {
     std::string out = "\xff\xd8";
     out += jpegSegment(0xdb, std::string(1, '\0') + std::string(64, '\x01')); // quantisation table 0: all ones
@@ -130,7 +131,7 @@ std::string progressiveJpeg(unsigned width, unsigned height, int components, con
     frame += static_cast<char>(components);
     for (int c = 1; c <= components; ++c) {
         frame += static_cast<char>(c);
-        frame += components == 3 && c == 1 ? '\x22' : '\x11';
+        frame += static_cast<char>(components == 3 && c == 1 ? 0x22 : components == 1 ? greySampling : 0x11);
         frame += '\0';
     }
     out += jpegSegment(0xc2, frame);

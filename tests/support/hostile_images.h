@@ -37,8 +37,10 @@ struct ProgressiveScan {
 // at 4:2:0 (3), with these scans, each of which decodes: its Huffman tables
 // hold one code each and its data is all zero bits, so every DC difference
 // is zero and every AC band ends at once. It decodes to mid grey.
+// A grey image's one component may be given other sampling factors
+// (horizontal << 4 | vertical), as some encoders write them.
 std::string progressiveJpeg(unsigned width, unsigned height, int components,
-                            const std::vector<ProgressiveScan>& scans);
+                            const std::vector<ProgressiveScan>& scans, unsigned char greySampling = 0x11);
 // libjpeg's default script for a grey image: a DC scan, two AC scans at low
 // precision, and the refinements, 191 coefficient visits a block.
 std::vector<ProgressiveScan> defaultGreyScript();

@@ -457,6 +457,27 @@ TEST(JpegWork, AScriptWithinTheCapLoadsAtAnyImageSizeMcuPaddingIncluded)
     EXPECT_TRUE(decodes(progressiveJpeg(1, 1, 3, script), 3));
     script.push_back({1, 1, 63, 0, 0});
     EXPECT_FALSE(decodes(progressiveJpeg(1, 1, 3, script), 3));
+    // One component at 2 x 2 sampling, as some encoders write grey: its
+    // scans code its own blocks one by one, with no MCU padding, so four
+    // DC scans and four whole bands, 256 visits a block, load at any size,
+    // and a fifth band is past the cap.
+    std::vector<ProgressiveScan> grey = {{0, 0, 0, 0, 3}, {1, 1, 63, 0, 3}};
+    for (int bit = 3; bit > 0; --bit) {
+        grey.push_back({0, 0, 0, bit, bit - 1});
+        grey.push_back({1, 1, 63, bit, bit - 1});
+    }
+    std::vector<ProgressiveScan> greyAndABand = grey;
+    greyAndABand.push_back({1, 1, 63, 0, 0});
+    for (const unsigned side : {1u, 7u, 16u, 17u, 100u}) {
+        const std::string file = progressiveJpeg(side, side, 1, grey, 0x22);
+        const DecodedImage image = decodeCopy(file, 3);
+        ASSERT_NE(image.pixels, nullptr) << side;
+        EXPECT_EQ(image.width, static_cast<int>(side));
+        EXPECT_EQ(readJpegLayout(data(file), file.size()).coefficientVisits,
+                  256ull * ((side + 7) / 8) * ((side + 7) / 8))
+            << side;
+        EXPECT_FALSE(decodes(progressiveJpeg(side, side, 1, greyAndABand, 0x22), 3)) << side;
+    }
 }
 
 TEST(JpegWork, RefinementHeavyFilesThatDecodeAreHeldToTheSameWork)
@@ -692,12 +713,39 @@ TEST(PngBudget, SixteenBitAndInterlacedImagesLoadAsTheCostliestHonestKind)
     EXPECT_TRUE(decodes(gradient, 4));
 }
 
-TEST(PngBudget, ADistanceDeflateDoesNotHaveIsRefused)
+namespace {
+
+// Bytes as an image's samples may be: noise, or few values in no pattern,
+// which zlib codes in literals of a code of its own for each block.
+std::string samples(std::size_t count, unsigned values)
 {
-    // Distance codes 30 and 31 are not DEFLATE's; the decoder alone would
-    // take them as a distance of 0 and copy the bytes it is about to
-    // write. zlib, which inflates the data first, refuses them.
-    // A 4 x 1 RGBA image: filter byte 0, then 16 bytes copied from 0 back.
+    std::string out;
+    unsigned state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        out += static_cast<char>(((state >> 16) % values) * (256 / values));
+    }
+    return out;
+}
+
+// The scanlines of an image whose rows are rowBytes long, filter 0.
+std::string rowsOf(const std::string& samples, std::size_t rowBytes)
+{
+    std::string out;
+    for (std::size_t at = 0; at < samples.size(); at += rowBytes) out += '\0' + samples.substr(at, rowBytes);
+    return out;
+}
+
+} // namespace
+
+TEST(PngInflate, ADistanceDeflateDoesNotHaveIsRefusedByZlibAndReadsZerosInTheDecoders)
+{
+    // Distance codes 30 and 31 are not DEFLATE's. zlib refuses them; the
+    // decoder's own inflater takes them as a distance of 0 and copies the
+    // bytes it is about to write, which start zeroed.
+    // A 4 x 1 RGBA image, 17 bytes in 1 row, may hold 3 blocks: its data
+    // of 9 bytes could hold 7, so zlib inflates it. A filter byte 0, then
+    // 16 bytes copied from 0 back.
     BitWriter out = fixedBlock();
     fixedSymbol(out, 0);
     fixedSymbol(out, 267); // lengths 15 and 16
@@ -705,6 +753,52 @@ TEST(PngBudget, ADistanceDeflateDoesNotHaveIsRefused)
     out.code(30, 5);
     fixedSymbol(out, 256);
     EXPECT_FALSE(decodes(pngWithData(4, 1, 8, 6, false, out.bytes + std::string(4, '\0')), 4));
+    // 1024 x 1, 4097 bytes, may hold 35 blocks: data of 35 bytes, which
+    // could hold 28, goes to the decoder's inflater. 15 copies of 258 and
+    // one of 226, each from 0 back.
+    BitWriter wide = fixedBlock();
+    fixedSymbol(wide, 0);
+    for (int i = 0; i < 15; ++i) {
+        fixedSymbol(wide, 285); // length 258
+        wide.code(30, 5);
+    }
+    fixedSymbol(wide, 283); // lengths 195 to 226
+    wide.field(31, 5);
+    wide.code(31, 5);
+    fixedSymbol(wide, 256);
+    const std::string data = wide.bytes + std::string(4, '\0');
+    ASSERT_EQ(data.size(), 35u);
+    const DecodedImage image = decodeCopy(pngWithData(1024, 1, 8, 6, false, data), 4);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(std::count(image.pixels.get(), image.pixels.get() + 4096, 0), 4096);
+}
+
+TEST(PngInflate, EitherInflaterGivesTheSamePixels)
+{
+    // 256 x 256 RGBA, 262400 bytes in 256 rows, may hold 2579 blocks. Its
+    // data at level 9 is short enough for no more, and goes to the
+    // decoder's own inflater; stored, or as noise, zlib inflates it.
+    const struct {
+        const char* what;
+        std::string raw;
+    } kinds[] = {{"rows of a gradient", pngScanlines(256, 256, false,
+                                                     [](unsigned x, unsigned, std::string& out) {
+                                                         out += std::string(4, static_cast<char>(x));
+                                                     })},
+                 {"noise", rowsOf(samples(256 * 256 * 4, 256), 1024)}};
+    for (const auto& kind : kinds) {
+        std::string pixels;
+        for (std::size_t at = 0; at < kind.raw.size(); at += 1025) pixels += kind.raw.substr(at + 1, 1024);
+        for (const int level : {9, 0}) {
+            const std::string data = zlibCompressed(kind.raw, level, Z_DEFAULT_STRATEGY);
+            SCOPED_TRACE(std::string(kind.what) + ", level " + std::to_string(level) + ", " +
+                         std::to_string(data.size()) + " bytes");
+            setDecodedImagesBottomRowFirst(false);
+            const DecodedImage image = decodeCopy(pngWithData(256, 256, 8, 6, false, data), 4);
+            ASSERT_NE(image.pixels, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.pixels.get()), pixels.size()), pixels);
+        }
+    }
 }
 
 TEST(PngBudget, DataThatDoesNotInflateIsRefused)
@@ -826,31 +920,6 @@ TEST(PngBlocks, OneBlockMoreThanAnHonestFilesIsRefusedOfEveryKind)
     EXPECT_TRUE(decodes(pngWithData(8, 8, 16, 6, true, zlibWithEmptyBlocksAfter(data, 33, EmptyBlock::fixed)), 4));
     EXPECT_FALSE(decodes(pngWithData(8, 8, 16, 6, true, zlibWithEmptyBlocksAfter(data, 34, EmptyBlock::fixed)), 4));
 }
-
-namespace {
-
-// Bytes as an image's samples may be: noise, or few values in no pattern,
-// which zlib codes in literals of a code of its own for each block.
-std::string samples(std::size_t count, unsigned values)
-{
-    std::string out;
-    unsigned state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 1103515245u + 12345u;
-        out += static_cast<char>(((state >> 16) % values) * (256 / values));
-    }
-    return out;
-}
-
-// The scanlines of an image whose rows are rowBytes long, filter 0.
-std::string rowsOf(const std::string& samples, std::size_t rowBytes)
-{
-    std::string out;
-    for (std::size_t at = 0; at < samples.size(); at += rowBytes) out += '\0' + samples.substr(at, rowBytes);
-    return out;
-}
-
-} // namespace
 
 TEST(PngBlocks, WhatZlibWritesAtEveryLevelAndMemoryLevelLoadsFlushedOrNot)
 {

@@ -461,15 +461,15 @@ TEST(JpegWork, AScriptWithinTheCapLoadsAtAnyImageSizeMcuPaddingIncluded)
     // scans code its own blocks one by one, with no MCU padding, so four
     // DC scans and four whole bands, 256 visits a block, load at any size,
     // and a fifth band is past the cap.
-    std::vector<ProgressiveScan> grey = {{0, 0, 0, 0, 3}, {1, 1, 63, 0, 3}};
+    std::vector<ProgressiveScan> greyScript = {{0, 0, 0, 0, 3}, {1, 1, 63, 0, 3}};
     for (int bit = 3; bit > 0; --bit) {
-        grey.push_back({0, 0, 0, bit, bit - 1});
-        grey.push_back({1, 1, 63, bit, bit - 1});
+        greyScript.push_back({0, 0, 0, bit, bit - 1});
+        greyScript.push_back({1, 1, 63, bit, bit - 1});
     }
-    std::vector<ProgressiveScan> greyAndABand = grey;
+    std::vector<ProgressiveScan> greyAndABand = greyScript;
     greyAndABand.push_back({1, 1, 63, 0, 0});
     for (const unsigned side : {1u, 7u, 16u, 17u, 100u}) {
-        const std::string file = progressiveJpeg(side, side, 1, grey, 0x22);
+        const std::string file = progressiveJpeg(side, side, 1, greyScript, 0x22);
         const DecodedImage image = decodeCopy(file, 3);
         ASSERT_NE(image.pixels, nullptr) << side;
         EXPECT_EQ(image.width, static_cast<int>(side));

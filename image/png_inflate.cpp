@@ -1,11 +1,7 @@
 #include "image/png_inflate.h"
 
 #include <climits>
-#include <cstdint>
 #include <cstring>
-
-#include <stb/stb_image.h>
-#include <zlib.h>
 
 #include "image/decoder_memory.h"
 #include "image/stb_own_inflate.h"
@@ -19,118 +15,6 @@ struct PngInflate {
 };
 
 PngInflate current;
-
-// zlib's allocations, counted with the decoder's.
-voidpf zlibAllocate(voidpf, uInt items, uInt size)
-{
-    const std::size_t bytes = static_cast<std::size_t>(items) * size;
-    return allocateForDecoder(bytes);
-}
-
-void zlibRelease(voidpf, voidpf block)
-{
-    releaseForDecoder(block);
-}
-
-// The two bytes in front of a PNG's deflate data, checked as the decoder
-// checks them: method 8, no preset dictionary, the check bits right. The
-// window size and the checksum after the data are not read.
-bool zlibHeaderTaken(const unsigned char* header)
-{
-    return (header[0] * 256u + header[1]) % 31 == 0 && (header[1] & 32) == 0 && (header[0] & 15) == 8;
-}
-
-// Room for at least one byte more, by doubling, as the decoder's own
-// inflater makes it; false past 4 GiB (it counts in 32 bits) or the budget.
-bool grown(unsigned char*& out, std::size_t& capacity)
-{
-    std::size_t limit = capacity > 0 ? capacity : 1;
-    while (limit <= capacity) {
-        if (limit > UINT_MAX / 2) {
-            return false;
-        }
-        limit *= 2;
-    }
-    void* bigger = reallocateForDecoder(out, limit);
-    if (bigger == nullptr) {
-        return false;
-    }
-    out = static_cast<unsigned char*>(bigger);
-    capacity = limit;
-    return true;
-}
-
-// zlib's inflate of the deflate data into out (capacity bytes, grown as
-// needed), stopping at each block's end to count it; the bytes inflated,
-// or false when the data does not inflate, ends early, or holds more
-// blocks than an honest encoder writes.
-bool inflatedByZlib(const unsigned char* data, std::size_t length, unsigned long long rows, unsigned char*& out,
-                    std::size_t& capacity, std::size_t& produced)
-{
-    z_stream stream{};
-    stream.zalloc = zlibAllocate;
-    stream.zfree = zlibRelease;
-    if (inflateInit2(&stream, -15) != Z_OK) {
-        return false;
-    }
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(length); // at most INT_MAX: the decoder counts it in an int
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(capacity);
-    unsigned long long blocks = 0;
-    bool sound = true;
-    for (;;) {
-        // Called even with no input left: zlib tells of the stream's end
-        // only on the call after the final block.
-        const int result = inflate(&stream, Z_BLOCK);
-        produced = static_cast<std::size_t>(stream.next_out - out);
-        // Just past a block's end: zlib stops there once for each block.
-        if ((stream.data_type & 128) != 0 && ++blocks > honestPngBlocks(produced, rows)) {
-            sound = false;
-            break;
-        }
-        if (result == Z_STREAM_END) {
-            break;
-        }
-        if (result == Z_BUF_ERROR && stream.avail_out == 0) {
-            // More data than the header's image: as the decoder takes it,
-            // while its buffer may grow.
-            if (!grown(out, capacity)) {
-                sound = false;
-                break;
-            }
-            stream.next_out = out + produced;
-            stream.avail_out = static_cast<uInt>(capacity - produced);
-            continue;
-        }
-        if (result != Z_OK) {
-            sound = false; // damaged, or cut short
-            break;
-        }
-    }
-    inflateEnd(&stream);
-    return sound;
-}
-
-// The decoder's own inflate of the data. It fails when the data ends with
-// less than 16 bits after its last code, as a stream does that ends with
-// its final block (an iPhone's CgBI file; a PNG without the checksum): it
-// is handed a copy with four zero bytes after it, where the checksum goes.
-char* inflatedByTheDecoder(const unsigned char* data, std::size_t length, int room, int* outlen, int parseHeader)
-{
-    constexpr std::size_t checksumBytes = 4;
-    if (length > INT_MAX - checksumBytes) {
-        return nullptr;
-    }
-    auto* padded = static_cast<char*>(allocateForDecoder(length + checksumBytes));
-    if (padded == nullptr) {
-        return nullptr;
-    }
-    std::memcpy(padded, data, length); // zeroed after it
-    char* inflated = stbOwnInflate(padded, static_cast<int>(length + checksumBytes), room, outlen, parseHeader);
-    releaseForDecoder(padded);
-    return inflated;
-}
 
 } // namespace
 
@@ -184,44 +68,32 @@ void endPngInflate()
     current = PngInflate{};
 }
 
-// The decoder's one call to inflate a PNG's data: buffer holds its IDAT
-// chunks' bytes, whole; initialSize is the decoder's guess from the
-// header (short of an interlaced image's data); parseHeader is 0 for an
-// iPhone's CgBI file, whose data is raw deflate. Returns memory of the
-// decoder's, which it releases.
-extern "C" char* stbi_zlib_decode_malloc_guesssize_headerflag(const char* buffer, int len, int initialSize,
-                                                              int* outlen, int parseHeader)
+PngDataSize pngDataBeingInflated(int initialSize)
 {
-    if (len < 0 || initialSize < 0) {
+    return current.sizeKnown ? current.size : PngDataSize{static_cast<unsigned>(initialSize), 0};
+}
+
+// The decoder's own inflate of the data. It fails when the data ends with
+// less than 16 bits after its last code, as a stream does that ends with
+// its final block (an iPhone's CgBI file; a PNG without the checksum): it
+// is handed a copy with four zero bytes after it, where the checksum goes.
+char* pngDataInflatedByTheDecoder(const char* buffer, int len, int initialSize, int* outlen, int parseHeader)
+{
+    constexpr int checksumBytes = 4;
+    const PngDataSize size = pngDataBeingInflated(initialSize);
+    if (len < 0 || initialSize < 0 || len > INT_MAX - checksumBytes || size.bytes > UINT_MAX) {
         return nullptr; // past what the decoder counts, as its own inflater refuses it
     }
-    const PngDataSize size = current.sizeKnown ? current.size : PngDataSize{static_cast<unsigned>(initialSize), 0};
-    if (size.bytes > UINT_MAX) {
-        return nullptr;
-    }
-    const auto* data = reinterpret_cast<const unsigned char*>(buffer);
+    // Room for the data, as the header gives it.
+    const int room = size.bytes <= INT_MAX ? static_cast<int>(size.bytes) : initialSize;
     const auto length = static_cast<std::size_t>(len);
-    if (mostDeflateBlocks(length) <= honestPngBlocks(size.bytes, size.rows)) {
-        // Too short for more blocks than an honest file's: the decoder's
-        // own inflater, the quicker on long runs, with room for the data.
-        const int room = size.bytes <= INT_MAX ? static_cast<int>(size.bytes) : initialSize;
-        return inflatedByTheDecoder(data, length, room, outlen, parseHeader);
-    }
-    if (parseHeader != 0) {
-        if (length < 2 || !zlibHeaderTaken(data)) {
-            return nullptr;
-        }
-        data += 2;
-    }
-    std::size_t capacity = static_cast<std::size_t>(size.bytes);
-    auto* out = static_cast<unsigned char*>(allocateForDecoder(capacity));
-    std::size_t produced = 0;
-    if (out == nullptr ||
-        !inflatedByZlib(data, length - (parseHeader != 0 ? 2 : 0), size.rows, out, capacity, produced)) {
-        releaseForDecoder(out);
+    auto* padded = static_cast<char*>(allocateForDecoder(length + checksumBytes));
+    if (padded == nullptr) {
         return nullptr;
     }
-    // The decoder reads the count back as 32 bits unsigned.
-    *outlen = static_cast<int>(static_cast<std::uint32_t>(produced));
-    return reinterpret_cast<char*>(out);
+    std::memcpy(padded, buffer, length); // zeroed after it
+    char* inflated = stbOwnInflate(padded, len + checksumBytes, room, outlen, parseHeader);
+    releaseForDecoder(padded);
+    return inflated;
 }
+

@@ -3,13 +3,14 @@
 #include <cstddef>
 
 // A PNG's image data is inflated in one place, the decoder's own entry for
-// it (png_inflate.cpp), and nowhere else: by the decoder's own inflater
-// where the data is too short to hold more deflate blocks than an honest
-// file has, and by zlib, counting the blocks as it goes, where it is not.
-// Either way it is inflated once, into memory sized from the header and
-// counted against the decoder's budget. The decoder rebuilds its Huffman
-// tables for every block, about a microsecond each: a stream of empty
-// blocks of 10 bits each would cost it seconds a megabyte.
+// it (stbi_zlib_decode_malloc_guesssize_headerflag, which the platform
+// defines: png_zlib_inflate.cpp on the desktop), and nowhere else: by the
+// decoder's own inflater where the data is too short to hold more deflate
+// blocks than an honest file has, and by zlib, counting the blocks as it
+// goes, where it is not. Either way it is inflated once, into memory sized
+// from the header and counted against the decoder's budget. The decoder
+// rebuilds its Huffman tables for every block, about a microsecond each: a
+// stream of empty blocks of 10 bits each would cost it seconds a megabyte.
 
 // What a PNG's header says its data inflates to.
 struct PngDataSize {
@@ -44,3 +45,10 @@ unsigned long long mostDeflateBlocks(unsigned long long compressedBytes);
 // a flush.
 void startPngInflate(const PngDataSize& size);
 void endPngInflate();
+
+// For the platform's entry: the size of the data being inflated, given the
+// decoder's guess.
+PngDataSize pngDataBeingInflated(int initialSize);
+// The decoder's own inflate of the data, into room for its size; the
+// entry's arguments, and its answer.
+char* pngDataInflatedByTheDecoder(const char* buffer, int len, int initialSize, int* outlen, int parseHeader);

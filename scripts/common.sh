@@ -88,12 +88,12 @@ ensurePackages() {
     } >>"$logFile" 2>&1 || failWithLog "Installing ${missing[*]} failed."
 }
 
-# fetchDebianSource PACKAGE DIR [VERSION]: Debian's source package, of that
-# version if given, unpacked into DIR/source/PACKAGE. It is fetched through
-# a private source list in DIR; the system's apt sources are left alone.
-# Needs dpkg-dev and debian-archive-keyring.
+# fetchDebianSource PACKAGE DIR: Debian's source package, unpacked into
+# DIR/source/PACKAGE. It is fetched through a private source list in DIR;
+# the system's apt sources are left alone. Needs dpkg-dev and
+# debian-archive-keyring.
 fetchDebianSource() {
-    local package=$1 dir=$2 version=${3:-}
+    local package=$1 dir=$2
     mkdir -p "$dir/apt/parts" "$dir/apt/lists/partial" "$dir/source"
     cat >"$dir/apt/parts/debian-source.sources" <<SOURCES
 Types: deb-src
@@ -106,9 +106,9 @@ SOURCES
                       -o "Dir::State::Lists=$dir/apt/lists")
     # apt's own notices (it downloads unsandboxed as root) go to the log.
     { apt-get "${aptOptions[@]}" update -q &&
-        (cd "$dir/source" && apt-get "${aptOptions[@]}" source --download-only -q "$package${version:+=$version}"); } \
+        (cd "$dir/source" && apt-get "${aptOptions[@]}" source --download-only -q "$package"); } \
         >>"$logFile" 2>&1 ||
-        failWithLog "Could not fetch Debian's $package ${version:+$version }source package; check the network and try again${version:+, or give the version Debian now has in the script}."
+        failWithLog "Could not fetch Debian's $package source package; check the network and try again."
     # apt has checked the files against the archive's signed index.
     (cd "$dir/source" && dpkg-source --no-check -x "${package}"_*.dsc "$package") >>"$logFile" 2>&1 ||
         failWithLog "Could not unpack Debian's $package source package."

@@ -5,7 +5,7 @@
 # GTK's Python bindings, and XTest for its mouse). Sourced after common.sh.
 
 webDir=build-web
-webPackages=(emscripten python3 dpkg-dev debian-archive-keyring) # the compiler; zlib's Debian source package
+webPackages=(emscripten python3) # the compiler; the server of ./run.sh --web
 webTestPackages=(xvfb)
 declare -A enginePackages=(
     [chromium]=chromium
@@ -32,34 +32,16 @@ npmInstall() {
     fi
 }
 
-# zlib for the browser, built with the site from Debian's own zlib source
-# package, fetched once into $webDir/zlib/: one version, the one the
-# desktop build of Debian 12 links, so that every site is built from the
-# same source.
-zlibVersion=1:1.2.13.dfsg-1
-zlibSourceDir="$PWD/$webDir/zlib/source/zlib"
-fetchZlibSource() {
-    if [ -f "$zlibSourceDir/inflate.c" ] &&
-        [ "$(dpkg-parsechangelog -l "$zlibSourceDir/debian/changelog" -S Version 2>/dev/null)" = "$zlibVersion" ]; then
-        return 0
-    fi
-    echo "Downloading Debian's zlib $zlibVersion source package to build it for the browser (once; kept in $webDir/zlib/)"
-    rm -rf "$webDir/zlib"
-    fetchDebianSource zlib "$PWD/$webDir/zlib" "$zlibVersion"
-}
-
 # buildSite [--with-test-sites]: the site, and with the option the broken
 # sites of the web tests beside it in $webDir/sites/.
 buildSite() {
     local testSites=OFF
     [ "${1:-}" = --with-test-sites ] && testSites=ON
-    fetchZlibSource
     npmInstall web
     # Debian's emscripten needs its Node modules found, and closure named.
     export NODE_PATH=/usr/share/nodejs
     export EM_CLOSURE_COMPILER="$PWD/web/node_modules/google-closure-compiler-linux/compiler"
     emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
-        -DKESTROVALIM_ZLIB_SOURCE_DIR="$zlibSourceDir" \
         -DKESTROVALIM_TESTS=$testSites >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
     cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
     rm -f "$webDir/kestrovalim-camera-web.zip"

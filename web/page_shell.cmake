@@ -1,7 +1,10 @@
 # Joins the page's parts into the one page the site serves: the markup of
 # web/shell.html with the stylesheet and the scripts in place, each script
-# file in the order given, all in one scope of their own.
-#   cmake -DMARKUP=shell.html -DSTYLE=page.css "-DSCRIPTS=a.js;b.js" -DOUTPUT=page.html -P page_shell.cmake
+# file in the order given, all in one scope of their own. With CLOSURE, the
+# closure compiler's path, the joined script goes without its comments and
+# spaces (nothing else of it changes), and so does the stylesheet.
+#   cmake -DMARKUP=shell.html -DSTYLE=page.css "-DSCRIPTS=a.js;b.js" -DOUTPUT=page.html [-DCLOSURE=compiler]
+#         -P page_shell.cmake
 file(READ "${MARKUP}" page)
 file(READ "${STYLE}" style)
 set(script "(function () {\n'use strict';\n")
@@ -11,6 +14,20 @@ foreach(part IN LISTS SCRIPTS)
     string(APPEND script "\n// --- ${name}\n${text}")
 endforeach()
 string(APPEND script "})();")
+if(CLOSURE)
+    file(WRITE "${OUTPUT}.js" "${script}")
+    execute_process(
+        COMMAND "${CLOSURE}" --compilation_level WHITESPACE_ONLY --language_in ECMASCRIPT_2020
+                --language_out ECMASCRIPT_2020 --js "${OUTPUT}.js" --js_output_file "${OUTPUT}.min.js"
+        RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "The closure compiler could not read the page's script:\n${errors}")
+    endif()
+    file(READ "${OUTPUT}.min.js" script)
+    file(REMOVE "${OUTPUT}.js" "${OUTPUT}.min.js")
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" style "${style}")
+    string(REGEX REPLACE "[ \n]+" " " style "${style}")
+endif()
 string(REPLACE "@PAGE_STYLE@" "${style}" page "${page}")
 string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")
 file(WRITE "${OUTPUT}" "${page}")

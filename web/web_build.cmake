@@ -8,21 +8,6 @@ target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBG
 # viewer throws), and optimised across files at the link.
 add_compile_options(-Oz -flto -fno-exceptions -fno-rtti)
 
-# zlib, which inflates a PNG's data before the image decoder sees it, from
-# Debian's source package (scripts/web.sh fetches it): its inflater alone.
-set(KESTROVALIM_ZLIB_SOURCE_DIR "" CACHE PATH "zlib's source, to build it for the browser")
-if(NOT EXISTS "${KESTROVALIM_ZLIB_SOURCE_DIR}/inflate.c")
-    message(FATAL_ERROR "The browser's build needs zlib's source: give its folder as KESTROVALIM_ZLIB_SOURCE_DIR "
-                        "(./test.sh --web and ./run.sh --web fetch Debian's).")
-endif()
-add_library(kestrovalim_zlib STATIC)
-foreach(file adler32.c crc32.c inffast.c inflate.c inftrees.c zutil.c)
-    target_sources(kestrovalim_zlib PRIVATE "${KESTROVALIM_ZLIB_SOURCE_DIR}/${file}")
-endforeach()
-target_include_directories(kestrovalim_zlib SYSTEM PUBLIC "${KESTROVALIM_ZLIB_SOURCE_DIR}")
-target_compile_options(kestrovalim_zlib PRIVATE -w)
-add_library(ZLIB::ZLIB ALIAS kestrovalim_zlib)
-
 # The GL functions are emscripten's, called directly (render/gl_api.h):
 # nothing to generate, nothing to look up.
 function(add_direct_web_gl target)
@@ -58,11 +43,17 @@ set(KESTROVALIM_PAGE_SCRIPTS
     "${PROJECT_SOURCE_DIR}/web/page_touch_keys.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_look.js")
 set(KESTROVALIM_PAGE_SHELL "${PROJECT_BINARY_DIR}/page/shell.html")
+# The page's script ships without its comments where the closure compiler,
+# which the build uses for emscripten's script too, is there.
+set(pageMinifier "")
+if(DEFINED ENV{EM_CLOSURE_COMPILER})
+    set(pageMinifier "-DCLOSURE=$ENV{EM_CLOSURE_COMPILER}")
+endif()
 add_custom_command(
     OUTPUT "${KESTROVALIM_PAGE_SHELL}"
     COMMAND "${CMAKE_COMMAND}" "-DMARKUP=${PROJECT_SOURCE_DIR}/web/shell.html"
             "-DSTYLE=${PROJECT_SOURCE_DIR}/web/page.css" "-DSCRIPTS=${KESTROVALIM_PAGE_SCRIPTS}"
-            "-DOUTPUT=${KESTROVALIM_PAGE_SHELL}" -P "${PROJECT_SOURCE_DIR}/web/page_shell.cmake"
+            "-DOUTPUT=${KESTROVALIM_PAGE_SHELL}" ${pageMinifier} -P "${PROJECT_SOURCE_DIR}/web/page_shell.cmake"
     DEPENDS "${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_SOURCE_DIR}/web/page.css" ${KESTROVALIM_PAGE_SCRIPTS}
             "${PROJECT_SOURCE_DIR}/web/page_shell.cmake"
     COMMENT "Joining the page's parts"
@@ -71,7 +62,7 @@ add_custom_target(kestrovalim_page DEPENDS "${KESTROVALIM_PAGE_SHELL}")
 
 # make_web_site(TARGET [DIRECTORY DIR] [FILES SOURCE@PATH...]): TARGET becomes
 # DIR/index.html (site/ of the build tree by default) with its script and
-# its wasm, the files embedded in the wasm at the paths the viewer reads them
+# its wasm, the files built into the wasm at the paths the viewer reads them
 # by, relative to its working directory: by default the shader files in
 # their WebGL 2 form and the two images.
 function(make_web_site target)
@@ -82,16 +73,24 @@ function(make_web_site target)
     if(NOT DEFINED ARG_FILES)
         set(ARG_FILES ${KESTROVALIM_WEB_FILES})
     endif()
-    set(embedded "")
     set(sources "")
     foreach(file ${ARG_FILES})
         string(REPLACE "@" ";" parts "${file}")
         list(GET parts 0 source)
         list(APPEND sources "${source}")
-        list(APPEND embedded "SHELL:--embed-file ${file}")
     endforeach()
-    add_custom_target(${target}_files DEPENDS ${sources})
-    add_dependencies(${target} ${target}_files kestrovalim_page)
+    # The files built into the program (web/embedded_files.h): no file
+    # system in the site.
+    set(embedded "${PROJECT_BINARY_DIR}/embedded_files/${target}.cpp")
+    add_custom_command(
+        OUTPUT "${embedded}"
+        COMMAND "${CMAKE_COMMAND}" "-DFILES=${ARG_FILES}" "-DOUTPUT=${embedded}"
+                -P "${PROJECT_SOURCE_DIR}/web/embed_files.cmake"
+        DEPENDS ${sources} "${PROJECT_SOURCE_DIR}/web/embed_files.cmake"
+        COMMENT "Embedding the files of ${target}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${embedded}")
+    add_dependencies(${target} kestrovalim_page)
 
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${ARG_DIRECTORY}")
@@ -104,13 +103,12 @@ function(make_web_site target)
     # tracking, extension switching, temporary buffer pools, workarounds for
     # browsers older than WebGL 2; and the page's script for today's browsers.
     target_link_options(${target} PRIVATE
-        --shell-file "${shell}" -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+        --shell-file "${shell}" -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
         -sENVIRONMENT=web ${closure} -Oz -flto -sMALLOC=emmalloc
         -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
         -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0
         -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
         -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
-        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm,preRun]"
-        ${embedded})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}" ${sources})
+        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm,preRun]")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}")
 endfunction()

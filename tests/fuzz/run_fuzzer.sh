@@ -62,7 +62,7 @@ case "$sanitizer" in
     *) echo "FUZZ_SANITIZER is address or memory" >&2; exit 2 ;;
 esac
 sources=(io/regular_file.cpp image/decode_image.cpp image/decoder_budget.cpp image/decoder_memory.cpp
-         image/jpeg_layout.cpp image/png_layout.cpp image/png_inflate.cpp image/stb_image_impl.cpp
+         image/jpeg_layout.cpp image/png_layout.cpp image/png_inflate.cpp image/png_zlib_inflate.cpp image/stb_image_impl.cpp
          image/stb_own_inflate_impl.cpp)
 if [ "$target" = generated_image_fuzzer ]; then
     sources+=(tests/support/hostile_images.cpp tests/support/image_files.cpp tools/stb_image_write_impl.cpp)

@@ -5,7 +5,7 @@
 # GTK's Python bindings, and XTest for its mouse). Sourced after common.sh.
 
 webDir=build-web
-webPackages=(emscripten python3) # the compiler; the server of ./run.sh --web
+webPackages=(emscripten python3 brotli) # the compiler; the server of ./run.sh --web; the site compressed
 webTestPackages=(xvfb)
 declare -A enginePackages=(
     [chromium]=chromium
@@ -44,19 +44,48 @@ buildSite() {
     emcmake cmake -S . -B "$webDir" -DCMAKE_BUILD_TYPE=MinSizeRel -DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb \
         -DKESTROVALIM_TESTS=$testSites >>"$logFile" 2>&1 || failWithLog "Configuring the web build in $webDir/ failed."
     cmake --build "$webDir" -j "$(nproc)" >>"$logFile" 2>&1 || failWithLog "Building the site in $webDir/ failed."
+    compressSite "$webDir/site"
     rm -f "$webDir/kestrovalim-camera-web.zip"
     (cd "$webDir" && cmake -E tar cf kestrovalim-camera-web.zip --format=zip site) >>"$logFile" 2>&1 ||
         failWithLog "Packing the site failed."
 }
 
-# The site's size as served compressed: every file after GNU gzip -9, the
-# compressor the benchmark uses too.
+# compressSite DIR: each file of the site beside its gzip and brotli forms,
+# made once here, for a server to send a browser that asks
+# (scripts/serve_site.py; a static host's own, docs/browser.md).
+compressSite() {
+    local file
+    for file in "$1"/*; do
+        case "$file" in *.gz | *.br) continue ;; esac
+        gzip -9 -n -c "$file" >"$file.gz"
+        brotli -q 11 -f -o "$file.br" "$file"
+    done
+}
+
+# The most a first visit fetches: the site's files after GNU gzip -9, file
+# by file.
+siteByteBudget=85000
+
+# siteGzipBytes [DIR]: the site's size as served compressed: every file
+# after GNU gzip -9 (the compressor the benchmark uses too), its own
+# compressed forms left out.
 siteGzipBytes() {
-    local total=0 file
-    for file in "$webDir"/site/*; do
+    local dir=${1:-$webDir/site} total=0 file
+    for file in "$dir"/*; do
+        case "$file" in *.gz | *.br) continue ;; esac
         total=$((total + $(gzip -9 -c "$file" | wc -c)))
     done
     echo "$total"
+}
+
+# checkSiteSize [DIR]: fails when the site is past its budget.
+checkSiteSize() {
+    local bytes
+    bytes=$(siteGzipBytes "$@")
+    if [ "$bytes" -gt "$siteByteBudget" ]; then
+        echo "The site is $bytes bytes after gzip -9, past its budget of $siteByteBudget: make it smaller." >&2
+        exit 1
+    fi
 }
 
 # ensureWebTestPackages ENGINE...: the compiler and those engines.
@@ -76,8 +105,9 @@ runWebStage() {
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
     buildSite --with-test-sites
-    echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after GNU gzip -9;" \
-         "zip: $PWD/$webDir/kestrovalim-camera-web.zip"
+    echo "Site: $PWD/$webDir/site/index.html, $(siteGzipBytes) bytes after GNU gzip -9" \
+         "(budget $siteByteBudget); zip: $PWD/$webDir/kestrovalim-camera-web.zip"
+    checkSiteSize
     npmInstall tests/web
     local site="$PWD/$webDir/site"
     local brokenSites="$PWD/$webDir/sites"
@@ -112,7 +142,6 @@ serveSite() {
     ensureNode
     echo "Building the site in $webDir/site/ (log: $logFile)"
     buildSite
-    echo "Serving the viewer; open the address below in a browser with WebGL 2. Ctrl-C stops it."
-    cd "$webDir/site"
-    exec python3 -u -m http.server 0 --bind 127.0.0.1
+    echo "Serving the viewer, compressed; open the address below in a browser with WebGL 2. Ctrl-C stops it."
+    exec python3 -u scripts/serve_site.py "$webDir/site"
 }

@@ -30,8 +30,8 @@ add_es_shader("${PROJECT_SOURCE_DIR}/Kestrovalim_Camera_shader.fs" Kestrovalim_C
 set(KESTROVALIM_WEB_FILES
     "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.vs@Kestrovalim_Camera_shader.vs"
     "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.fs@Kestrovalim_Camera_shader.fs"
-    "${PROJECT_SOURCE_DIR}/resources/image_icon1.jpg@resources/image_icon1.jpg"
-    "${PROJECT_SOURCE_DIR}/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
+    "${PROJECT_SOURCE_DIR}/web/resources/image_icon1.jpg@resources/image_icon1.jpg"
+    "${PROJECT_SOURCE_DIR}/web/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
 
 # The page: web/shell.html with its stylesheet and its scripts joined in,
 # by what each part does.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -359,5 +360,29 @@ TEST(ImageDecode, PixelsPastThePalettesEntriesAreZeroWhateverCameBefore)
                                                        std::vector<int>{0, 0, 0, 0};
             EXPECT_EQ(pixel, std::vector<int>(expected.begin(), expected.begin() + channels)) << "index " << x;
         }
+    }
+}
+
+TEST(SiteImages, TheBrowsersCopiesDecodeToTheSamePixels)
+{
+    // web/resources/ holds the images coded again in fewer bytes
+    // (tools/make_site_images.sh): the same pixels in both slots, and not
+    // the same bytes.
+    setDecodedImagesBottomRowFirst(false);
+    for (const auto& [name, channels] : {std::pair<const char*, int>{"image_icon1.jpg", 3},
+                                        {"image_icon2_w_transparency.png", 4}}) {
+        SCOPED_TRACE(name);
+        const std::string original = readFile(repo + "/resources/" + name);
+        const std::string copy = readFile(repo + "/web/resources/" + name);
+        EXPECT_LT(copy.size(), original.size());
+        const DecodedImage expected = decodeCopy(original, channels);
+        const DecodedImage image = decodeCopy(copy, channels);
+        ASSERT_NE(expected.pixels, nullptr);
+        ASSERT_NE(image.pixels, nullptr);
+        ASSERT_EQ(image.width, expected.width);
+        ASSERT_EQ(image.height, expected.height);
+        const std::size_t bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                                  static_cast<std::size_t>(channels);
+        EXPECT_TRUE(std::equal(image.pixels.get(), image.pixels.get() + bytes, expected.pixels.get()));
     }
 }

@@ -5,8 +5,8 @@ add_es_shader("${PROJECT_SOURCE_DIR}/tests/web/fixtures/does_not_compile.fs" doe
 set(vertexShader "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.vs@Kestrovalim_Camera_shader.vs")
 set(fragmentShader "${KESTROVALIM_ES_SHADER_DIR}/Kestrovalim_Camera_shader.fs@Kestrovalim_Camera_shader.fs")
 set(images
-    "${PROJECT_SOURCE_DIR}/resources/image_icon1.jpg@resources/image_icon1.jpg"
-    "${PROJECT_SOURCE_DIR}/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
+    "${PROJECT_SOURCE_DIR}/web/resources/image_icon1.jpg@resources/image_icon1.jpg"
+    "${PROJECT_SOURCE_DIR}/web/resources/image_icon2_w_transparency.png@resources/image_icon2_w_transparency.png")
 
 function(add_broken_site name)
     add_executable(site_${name} app/main.cpp)

@@ -2,8 +2,12 @@
 // compressor as ./test.sh --web) and, in each browser engine (Chromium,
 // Firefox ESR, WebKitGTK, as the web tests drive them), the time from
 // navigation to the first frame and the main thread's time in each frame's
-// callback over a few hundred frames, each beside a bare WebGL 2 page (one
-// canvas, a clear, nothing else) in the same engine, the two taken in turn.
+// callback over a few hundred frames, each beside two pages in the same
+// engine, the three taken in turn each round: a bare WebGL 2 page (one
+// canvas, a clear, nothing else), and the floor page, what any page that
+// shows the scene must do (the same two images fetched and decoded by the
+// browser, uploaded with mipmaps, one program, ten quads). Each ratio is
+// the median of the rounds' own.
 //   node bench/web_bench.js [SITE_DIR] [ENGINE...]
 const fs = require('node:fs');
 const path = require('node:path');
@@ -53,27 +57,40 @@ async function measure(browser, url) {
   const siteDir = process.env.KESTROVALIM_SITE || path.resolve(__dirname, '../build-web/site');
   let gzipBytes = 0;
   for (const name of fs.readdirSync(siteDir)) {
+    if (/\.(gz|br)$/.test(name)) continue; // the site's own compressed forms
     gzipBytes += execFileSync('gzip', ['-9', '-c', path.join(siteDir, name)], { maxBuffer: 1 << 30 }).length;
   }
   const site = await serveSite();
   const bare = await serveSite({ dir: path.join(__dirname, 'bare_webgl2') });
+  // The floor page beside the site's own copies of the images.
+  const floorDir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'floor_webgl2-'));
+  fs.copyFileSync(path.join(__dirname, 'floor_webgl2', 'index.html'), path.join(floorDir, 'index.html'));
+  fs.cpSync(path.resolve(__dirname, '../web/resources'), path.join(floorDir, 'resources'), { recursive: true });
+  const floor = await serveSite({ dir: floorDir });
   console.log(`site after GNU gzip -9, file by file        ${gzipBytes} bytes (${(gzipBytes / 1024).toFixed(1)} KiB)`);
-  const row = (name, values, unit, digits) => {
-    const [page, base] = [median(values.map((v) => v[0])), median(values.map((v) => v[1]))];
-    console.log(`  ${name.padEnd(42)} ${page.toFixed(digits)} ${unit}, bare WebGL 2 page ${base.toFixed(digits)} ${unit}` +
-      ` (${(page / base).toFixed(2)} times)`);
+  const row = (name, rounds, key, unit, digits) => {
+    const page = median(rounds.map((r) => r.site[key]));
+    const against = (which) => `${which} page ${median(rounds.map((r) => r[which][key])).toFixed(digits)} ${unit}` +
+      ` (${median(rounds.map((r) => r.site[key] / r[which][key])).toFixed(2)} times)`;
+    console.log(`  ${name.padEnd(42)} ${page.toFixed(digits)} ${unit}; ${against('floor')}, ${against('bare')}`);
   };
   for (const which of engines) {
     const browser = await launch({ which });
-    const pairs = [];
+    const rounds = [];
     for (let round = 0; round < 5; ++round) {
-      pairs.push([await measure(browser, site.url + 'index.html'), await measure(browser, bare.url + 'index.html')]);
+      rounds.push({
+        site: await measure(browser, site.url + 'index.html'),
+        floor: await measure(browser, floor.url + 'index.html'),
+        bare: await measure(browser, bare.url + 'index.html'),
+      });
     }
     await browser.close();
     console.log(`${engineNames[which] || which}:`);
-    row('navigation to first frame (median of 5)', pairs.map(([v, p]) => [v.firstFrame, p.firstFrame]), 's', 3);
-    row('main thread per frame (mean of 300 frames)', pairs.map(([v, p]) => [v.perFrame, p.perFrame]), 'ms', 3);
+    row('navigation to first frame (median of 5)', rounds, 'firstFrame', 's', 3);
+    row('main thread per frame (mean of 300 frames)', rounds, 'perFrame', 'ms', 3);
   }
   site.close();
   bare.close();
+  floor.close();
+  fs.rmSync(floorDir, { recursive: true });
 })();

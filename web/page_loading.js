@@ -4,6 +4,11 @@
 // or arrives damaged (cut short, or something else in its place, such as a
 // server's error page) is named, with the advice to upload the site again.
 var loading = document.getElementById('loading');
+// For assistive technology the count is a progress bar, read when the
+// visitor asks, and the end one status line: not a message for each part
+// that arrives.
+var loadingProgress = document.getElementById('loading-progress');
+var loaded = document.getElementById('loaded');
 var viewerScript = (function () {
   // The build names its script in the inert tag at the end of the page.
   var tag = document.getElementById('viewer-script').content.querySelector('script');
@@ -30,9 +35,17 @@ function showProgress() {
   });
   loading.textContent = 'Loading the viewer: ' + kilobytes(received) +
     (known ? ' of ' + kilobytes(total) : '') + ' KB';
+  if (known && total > 0) {
+    loadingProgress.max = total;
+    loadingProgress.value = received;
+  }
 }
+// The loading line goes, and, where the viewer has started, the status
+// says so; a failure says its own words in the notice.
 function loadingDone() {
   loading.hidden = true;
+  loadingProgress.hidden = true;
+  if (run.started && !run.ended) loaded.textContent = 'The viewer is loaded.';
 }
 
 // A file of the site, its bytes counted as they come. Rejects, once the

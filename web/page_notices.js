@@ -1,5 +1,6 @@
-// What the page says: the viewer's output, and a notice above it, a live
-// region that assistive technology announces. An error the page cannot go
+// What the page says: the viewer's output, a log whose lines assistive
+// technology announces as they come, and a notice above it, a live region
+// it announces too. An error the page cannot go
 // on from stops the frame loop and says why, rather than leaving the page
 // standing half alive.
 var output = document.getElementById('output');
@@ -9,7 +10,8 @@ var run = { started: false, ended: false };
 var fromFile = location.protocol === 'file:';
 
 function line(text) {
-  output.textContent += text + '\n';
+  // Added, not rewritten, so that a screen reader reads the new line alone.
+  output.appendChild(document.createTextNode(text + '\n'));
 }
 function say(text) {
   notice.textContent = text;

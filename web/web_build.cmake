@@ -109,6 +109,6 @@ function(make_web_site target)
         -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0
         -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
         -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
-        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm,preRun]")
+        "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm]")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}")
 endfunction()

@@ -30,6 +30,12 @@ test.after(async () => {
 });
 
 // A fresh page with the scene in view.
+// The elements assistive technology finds by that role and accessible
+// name, as the browser computes them: each one's key or id.
+const byRoleAndName = (page, role, name) =>
+  page.$$eval(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`,
+    (elements) => elements.map((e) => e.getAttribute('data-key') || e.id));
+
 async function viewerWithScene() {
   const viewer = await openViewer(browser, site);
   assert.ok(await waitForScreen(viewer.page, (s) => cornersClear(s) && covered(s) > 0.02),
@@ -198,8 +204,19 @@ test('the wheel zooms a degree a notch, held within 1 and 120', async () => {
   await page.close();
 });
 
-test('Escape ends the run with status 0, the loop stopped and the canvas released', async () => {
+test('Escape ends the run with status 0, the loop stopped and the canvas released; the output is a log its lines are added to', async () => {
   const { page } = await viewerWithScene();
+  assert.deepStrictEqual(await byRoleAndName(page, 'log', 'What the viewer prints'), ['output'], 'the output is a log');
+  // What changes in the log from here: nothing taken away, so that a
+  // screen reader reads each new line alone.
+  await page.evaluate(() => {
+    window.logChanges = { added: [], removed: 0 };
+    new MutationObserver((records) => records.forEach((record) => {
+      window.logChanges.removed += record.removedNodes.length;
+      record.addedNodes.forEach((node) => window.logChanges.added.push(node.textContent));
+      if (record.type === 'characterData') window.logChanges.removed += 1;
+    })).observe(document.getElementById('output'), { childList: true, characterData: true, subtree: true });
+  });
   await capturePointer(page);
   // In pointer lock the browser takes an Escape to release it; the next one
   // reaches the viewer.
@@ -210,6 +227,8 @@ test('Escape ends the run with status 0, the loop stopped and the canvas release
   }
   const text = await output(page);
   assert.match(text, /^OpenGL ES 3\.0 \(WebGL 2\.0[^\n]*\)\nexited with status 0\n$/);
+  assert.deepStrictEqual(await page.evaluate(() => window.logChanges), { added: ['exited with status 0\n'], removed: 0 },
+    'the status line added to the log alone');
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width,
     document.getElementById('canvas').height]);
   assert.deepStrictEqual(canvas, [1, 1], 'GLFW released the canvas');
@@ -659,11 +678,6 @@ test('the on-screen keys do their jobs by a mouse click, Enter, Space and an act
   await page.close();
 });
 
-// The elements assistive technology finds by that role and accessible
-// name, as the browser computes them: each one's key or id.
-const byRoleAndName = (page, role, name) =>
-  page.$$eval(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`,
-    (elements) => elements.map((e) => e.getAttribute('data-key') || e.id));
 
 const viewName = '3D view: ten spinning quads or cubes. Arrow keys fly, P held shows the wireframe, R changes the ' +
   'rendering type, S switches quads and cubes, Escape quits; the mouse, or a finger, looks around.';
@@ -776,12 +790,22 @@ test('on a slow link the page says it is loading, and how far, before the first 
     // second from its first moment, while the driver waits.
     await page.evaluateOnNewDocument(() => {
       window.seenLoading = [];
+      window.seenProgress = [];
+      window.loadedSaid = [];
       const watching = setInterval(() => {
-        const [loading, output] = [document.getElementById('loading'), document.getElementById('output')];
-        if (!loading || !output) return;
+        const [loading, output, bar] = ['loading', 'output', 'loading-progress'].map((id) => document.getElementById(id));
+        if (!loading || !output || !bar) return;
         window.seenLoading.push([loading.hidden, loading.textContent, output.textContent]);
+        window.seenProgress.push([bar.hidden, bar.value, bar.max]);
         if (loading.hidden) clearInterval(watching);
       }, 100);
+      // Every change of the status that tells the loading's end.
+      new MutationObserver(() => {
+        const loaded = document.getElementById('loaded');
+        if (loaded && loaded.textContent !== (window.loadedSaid[window.loadedSaid.length - 1] || '')) {
+          window.loadedSaid.push(loaded.textContent);
+        }
+      }).observe(document, { childList: true, characterData: true, subtree: true });
     });
     await page.goto(slow.url + 'index.html');
     assert.ok(await waitUntil(async () => /^OpenGL ES 3\.0/.test(await output(page)), 60), 'the viewer starts');
@@ -797,6 +821,14 @@ test('on a slow link the page says it is loading, and how far, before the first 
       return [entry.startTime, entry.responseEnd];
     }));
     assert.ok(wasm[0] < js[1] && js[0] < wasm[1], `fetched side by side: js ${js}, wasm ${wasm}`);
+    // For assistive technology: a progress bar by its name, its value
+    // rising while it shows, and its end said once, in a status line.
+    const progress = await page.evaluate(() => window.seenProgress);
+    const shown = progress.filter(([hidden, , max]) => !hidden && max > 1);
+    assert.ok(shown.length >= 2 && shown[0][1] < shown[shown.length - 1][1], `the bar fills: ${JSON.stringify(progress.slice(0, 5))}`);
+    assert.strictEqual(await page.$eval('#loading-progress', (bar) => bar.hidden), true, 'the bar goes with the loading line');
+    assert.deepStrictEqual(await page.evaluate(() => window.loadedSaid), ['The viewer is loaded.'], 'the end said once');
+    assert.deepStrictEqual(await byRoleAndName(page, 'status', 'Loading'), ['loaded'], 'in a status line');
   } finally {
     await page.close();
     slow.close();
@@ -841,7 +873,7 @@ test('on a desktop without touch no on-screen key shows, and held arrows never s
   await page.close();
 });
 
-test('a screen touched though its pointer is a mouse shows the on-screen keys, and drops the advice to click',
+test('a screen touched though its pointer is a mouse shows the on-screen keys and drops the advice to click, until the mouse is used again',
   async () => {
   // A laptop's touch screen: the page learns it at the first touch. With no
   // pointer lock to grant, the browser cannot make the advice go itself.
@@ -857,6 +889,15 @@ test('a screen touched though its pointer is a mouse shows the on-screen keys, a
   assert.ok(keys.x >= view.x + view.width, 'beside the view, the window being wide');
   assert.strictEqual(await text(page, '#notice'), '', 'the advice to click gone');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'the viewer runs on');
+  // The mouse used again, over the view: its layout and its advice back.
+  await page.mouse.move(canvasCentre.x - 100, canvasCentre.y);
+  await page.mouse.move(canvasCentre.x + 100, canvasCentre.y + 20);
+  assert.ok(await waitUntil(async () => !(await visible(page, '#touch-keys'))), 'the keys go with the mouse');
+  assert.ok(await waitUntil(async () => (await text(page, '#notice')) === advice), `the advice back: ${await text(page, '#notice')}`);
+  // And a touch again brings the keys back.
+  await page.touchscreen.tap(1000, 300);
+  assert.ok(await waitUntil(() => visible(page, '#touch-keys')), 'the keys at the next touch');
+  assert.strictEqual(await text(page, '#notice'), '', 'the advice gone again');
   await page.close();
 });
 

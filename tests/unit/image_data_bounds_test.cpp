@@ -753,9 +753,10 @@ TEST(PngInflate, ADistanceDeflateDoesNotHaveIsRefusedByZlibAndReadsZerosInTheDec
     out.code(30, 5);
     fixedSymbol(out, 256);
     EXPECT_FALSE(decodes(pngWithData(4, 1, 8, 6, false, out.bytes + std::string(4, '\0')), 4));
-    // 1024 x 1, 4097 bytes, may hold 35 blocks: data of 35 bytes, which
-    // could hold 28, goes to the decoder's inflater. 15 copies of 258 and
-    // one of 226, each from 0 back.
+    // 1024 x 1, 4097 bytes, may hold 35 blocks: data of 44 bytes could
+    // hold 35 (its last 9 past the stream's end), no more, and goes to the
+    // decoder's inflater. 15 copies of 258 and one of 226, each from 0
+    // back.
     BitWriter wide = fixedBlock();
     fixedSymbol(wide, 0);
     for (int i = 0; i < 15; ++i) {
@@ -766,11 +767,24 @@ TEST(PngInflate, ADistanceDeflateDoesNotHaveIsRefusedByZlibAndReadsZerosInTheDec
     wide.field(31, 5);
     wide.code(31, 5);
     fixedSymbol(wide, 256);
-    const std::string data = wide.bytes + std::string(4, '\0');
-    ASSERT_EQ(data.size(), 35u);
+    const std::string data = wide.bytes + std::string(4 + 9, '\0');
+    ASSERT_EQ(data.size(), 44u);
     const DecodedImage image = decodeCopy(pngWithData(1024, 1, 8, 6, false, data), 4);
     ASSERT_NE(image.pixels, nullptr);
     EXPECT_EQ(std::count(image.pixels.get(), image.pixels.get() + 4096, 0), 4096);
+}
+
+TEST(PngInflate, ZlibInflatesIntoOneBufferOfTheDatasSize)
+{
+    // 256 x 256 RGBA of noise, stored, which zlib inflates: the decoder
+    // holds at once the gathered data (about 262.5 KB), the inflated data
+    // of 262400 bytes and zlib's state (under 48 KiB), or after it the
+    // inflated data and the image (262144). A buffer grown from a smaller
+    // one would hold it twice over while it grows: past 3 x 262400.
+    const DecodedImage image = decodeCopy(pngOfNoise(256, 256, 8, 6, false), 4);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_GT(decoderPeakBytes(), 262400u * 2);
+    EXPECT_LT(decoderPeakBytes(), 262400u * 2 + 49152u + 1024u);
 }
 
 TEST(PngInflate, EitherInflaterGivesTheSamePixels)
@@ -817,11 +831,20 @@ TEST(PngBudget, DataThatDoesNotInflateIsRefused)
         {"reserved block type 3", std::string("\x78\x01\x07", 3)},
         {"nothing after the zlib header", std::string("\x78\x01", 2)},
         {"data cut in half", good.substr(0, good.size() / 2)},
+        // All 68 bytes of the image in a stored block, then a block of
+        // the reserved type: the data is damaged, if past the image.
+        {"a reserved block after the whole image",
+         std::string("\x78\x01\x00\x44\x00\xbb\xff", 7) + raw + std::string("\x07", 1)},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodes(pngWithData(4, 4, 8, 6, false, c.data), 4)) << c.what;
     }
     EXPECT_TRUE(decodes(pngWithData(4, 4, 8, 6, false, good), 4));
+    // Noise, stored, which zlib inflates, cut in half: refused, without
+    // reading past the data (the sanitizer build sees any read).
+    const std::string data = zlibCompressed(rowsOf(samples(64 * 64 * 4, 256), 256), 6, Z_DEFAULT_STRATEGY);
+    EXPECT_TRUE(decodes(pngWithData(64, 64, 8, 6, false, data), 4));
+    EXPECT_FALSE(decodes(pngWithData(64, 64, 8, 6, false, data.substr(0, data.size() / 2)), 4));
 }
 
 TEST(PngBudget, AWholeLargeImageStillLoads)

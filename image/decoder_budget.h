@@ -9,16 +9,17 @@ enum class ImageFormat { jpeg, png };
 // what the costliest honest file of that format and size needs, a quarter
 // more, and 1 MiB for the decoder's own tables and for small images.
 //
-// PNG, at its costliest a 16-bit RGBA image, interlaced: the decoder sizes
-// its buffer for the inflated data as if the image were not interlaced,
-// height rows of a filter byte and 8 bytes a pixel, and doubles it when the
-// data comes to more; it then holds the whole image (8 bytes a pixel) and
-// its largest pass (half the rows), or the image and its conversion to the
-// channels asked for. While it gathers the compressed data it holds up to
-// twice the file, as it doubles that buffer too:
+// PNG, at its costliest a 16-bit RGBA image, interlaced: the inflated data
+// is a little more than height rows of a filter byte and 8 bytes a pixel
+// (its passes' rows), held in a buffer of that size, which doubles for data
+// past the image (png_inflate.h), and stb alone doubles for the passes'
+// extra rows too; the decoder then holds the whole image (8 bytes a pixel)
+// and its largest pass (half the rows), or the image and its conversion to
+// the channels asked for. While it gathers the compressed data it holds up
+// to twice the file, as it doubles that buffer too:
 //     2 fileBytes + 2 height (8 width + 1) + 12 width height
-// Data past the image thereby loads while it inflates to no more than the
-// doubled buffer of such an image; more than that is refused.
+// Data past the image thereby loads while the buffer and its doubling fit;
+// more than that is refused.
 //
 // JPEG, at its costliest a progressive file of four components, each at
 // every pixel: a byte of samples and two of coefficients for each, over the

@@ -28,9 +28,6 @@ PngLayout readPngLayout(unsigned char* bytes, std::size_t size)
             break; // runs past the end: left for the decoder to judge
         }
         unsigned char* const start = bytes + at;
-        if (chunk == 0 && hasType(start, "CgBI")) {
-            layout.cgbi = true;
-        }
         if (hasType(start, "IHDR") && length >= 13 && !layout.headerSeen &&
             (chunk == 0 || (chunk == 1 && hasType(bytes + sizeof pngSignature, "CgBI")))) {
             layout.headerSeen = true;

@@ -7,7 +7,6 @@
 struct PngLayout {
     bool isPng = false;     // the file starts with the PNG signature
     bool headerSeen = false; // and its size; 0 x 0 without one
-    bool cgbi = false;      // an iPhone's file, its data raw deflate without zlib's header
     unsigned width = 0;
     unsigned height = 0;
     // The header's other fields that size the data: as given, unchecked.

@@ -37,13 +37,10 @@ bool zlibHeaderTaken(const unsigned char* header)
 // inflater makes it; false past 4 GiB (it counts in 32 bits) or the budget.
 bool grown(unsigned char*& out, std::size_t& capacity)
 {
-    std::size_t limit = capacity > 0 ? capacity : 1;
-    while (limit <= capacity) {
-        if (limit > UINT_MAX / 2) {
-            return false;
-        }
-        limit *= 2;
+    if (capacity > UINT_MAX / 2) {
+        return false;
     }
+    const std::size_t limit = capacity > 0 ? capacity * 2 : 1;
     void* bigger = reallocateForDecoder(out, limit);
     if (bigger == nullptr) {
         return false;

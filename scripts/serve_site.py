@@ -9,7 +9,6 @@ Prints the address it serves on, then serves until stopped (Ctrl-C).
 """
 import argparse
 import http.server
-import os
 import pathlib
 import sys
 

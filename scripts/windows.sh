@@ -90,10 +90,21 @@ prepareWine() {
     export WINEDEBUG=-all
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Making a Wine prefix in $WINEPREFIX (once)"
-        wineboot -i >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-        wineserver -w
+        # A first start of Wine on a busy machine has been seen to fail once;
+        # a second try from nothing is cheap, and a second failure is real.
+        makeWinePrefix || makeWinePrefix ||
+            failWithLog "Making a Wine prefix failed twice: see the log; 'wine --version' tells whether Wine itself starts."
     fi
+}
+
+makeWinePrefix() {
+    wineserver -k >>"$logFile" 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    wineboot -i >>"$logFile" 2>&1 &&
+        wineserver -w &&
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$logFile" 2>&1 &&
+        wineserver -w ||
+        { local status=$?; echo "Making the Wine prefix stopped with status $status" >>"$logFile"; return "$status"; }
 }
 
 stopWine() {

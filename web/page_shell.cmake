@@ -2,7 +2,9 @@
 # web/shell.html with the stylesheet and the scripts in place, each script
 # file in the order given, all in one scope of their own. With CLOSURE, the
 # closure compiler's path, the joined script goes without its comments and
-# spaces (nothing else of it changes), and so does the stylesheet.
+# spaces, its own local names shortened (the one scope keeps every name the
+# page shares with the runtime a property, which closure leaves alone), and
+# the stylesheet without its comments and spaces.
 #   cmake -DMARKUP=shell.html -DSTYLE=page.css "-DSCRIPTS=a.js;b.js" -DOUTPUT=page.html [-DCLOSURE=compiler]
 #         -P page_shell.cmake
 file(READ "${MARKUP}" page)
@@ -17,7 +19,7 @@ string(APPEND script "})();")
 if(CLOSURE)
     file(WRITE "${OUTPUT}.js" "${script}")
     execute_process(
-        COMMAND "${CLOSURE}" --compilation_level WHITESPACE_ONLY --language_in ECMASCRIPT_2020
+        COMMAND "${CLOSURE}" --compilation_level SIMPLE --language_in ECMASCRIPT_2020
                 --language_out ECMASCRIPT_2020 --js "${OUTPUT}.js" --js_output_file "${OUTPUT}.min.js"
         RESULT_VARIABLE result ERROR_VARIABLE errors)
     if(NOT result EQUAL 0)

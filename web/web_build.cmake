@@ -43,7 +43,7 @@ set(KESTROVALIM_PAGE_SCRIPTS
     "${PROJECT_SOURCE_DIR}/web/page_touch_keys.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_look.js")
 set(KESTROVALIM_PAGE_SHELL "${PROJECT_BINARY_DIR}/page/shell.html")
-# The page's script ships without its comments where the closure compiler,
+# The page's script ships smaller where the closure compiler,
 # which the build uses for emscripten's script too, is there.
 set(pageMinifier "")
 if(DEFINED ENV{EM_CLOSURE_COMPILER})

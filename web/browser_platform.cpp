@@ -176,9 +176,9 @@ GLFWcursorposfun viewerCursorHandler()
     return onBrowserCursorPos;
 }
 
-// The page's touch look: a finger's motion in the view's units (1/800 of
-// its displayed width), as the mouse's own motion.
-extern "C" EMSCRIPTEN_KEEPALIVE void lookByTouch(double dx, double dy)
+// The page's own look, a finger's or a look control's: motion in the view's
+// units (1/800 of its displayed width), as the mouse's own motion.
+extern "C" EMSCRIPTEN_KEEPALIVE void lookFromPage(double dx, double dy)
 {
     if (viewerWindow != nullptr) {
         turnBy(viewerWindow, dx, dy);

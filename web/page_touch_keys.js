@@ -17,27 +17,20 @@ function isActivationKey(event) {
   return event.key === 'Enter' || event.key === ' ' || event.key === 'Spacebar';
 }
 
-Array.prototype.forEach.call(document.querySelectorAll('#touch-keys button'), function (button) {
-  var name = button.getAttribute('data-key');
-  var keyCode = keyCodes[name];
-  button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
-  if (heldKeys.indexOf(name) < 0) {
-    // A click is what touch, a mouse, Enter, Space and a screen reader all make.
-    button.addEventListener('click', function () {
-      sendKey('keydown', keyCode);
-      sendKey('keyup', keyCode);
-    });
-    return;
-  }
-
-  // What holds the key down: a pointer, a key on the button, a moment.
-  var holders = { pointer: false, key: false, moment: false };
+// Holds a button while something presses it: a pointer on it (even once it
+// slides off), Enter or Space on it, or a holder named by the caller (a
+// shortcut key). press() comes with the first holder and release() when the
+// last has gone. An activation that holds nothing (a screen reader's) holds
+// it for moment milliseconds; none, for one press and its release. Returns
+// hold(by) and letGo(by) for other holders.
+function holdWhilePressed(button, press, release, moment) {
+  var holders = {};
   function holding() {
-    return holders.pointer || holders.key || holders.moment;
+    return Object.keys(holders).some(function (by) { return holders[by]; });
   }
   function hold(by) {
     if (!holding()) {
-      sendKey('keydown', keyCode);
+      press();
       button.classList.add('held');
     }
     holders[by] = true;
@@ -46,14 +39,14 @@ Array.prototype.forEach.call(document.querySelectorAll('#touch-keys button'), fu
     if (!holders[by]) return;
     holders[by] = false;
     if (!holding()) {
-      sendKey('keyup', keyCode);
+      release();
       button.classList.remove('held');
     }
   }
+  button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   button.addEventListener('pointerdown', function (event) {
     event.preventDefault();
     hold('pointer');
-    // Held while the finger stays down, even once it slides off the key.
     try { button.setPointerCapture(event.pointerId); } catch (e) {}
   });
   ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
@@ -75,6 +68,24 @@ Array.prototype.forEach.call(document.querySelectorAll('#touch-keys button'), fu
   button.addEventListener('click', function (event) {
     if (event.detail > 0 || holding()) return;
     hold('moment');
-    setTimeout(function () { letGo('moment'); }, momentaryHold);
+    if (moment) setTimeout(function () { letGo('moment'); }, moment);
+    else letGo('moment');
   });
+  return { hold: hold, letGo: letGo };
+}
+
+Array.prototype.forEach.call(document.querySelectorAll('#touch-keys button'), function (button) {
+  var name = button.getAttribute('data-key');
+  var keyCode = keyCodes[name];
+  if (heldKeys.indexOf(name) < 0) {
+    // A click is what touch, a mouse, Enter, Space and a screen reader all make.
+    button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    button.addEventListener('click', function () {
+      sendKey('keydown', keyCode);
+      sendKey('keyup', keyCode);
+    });
+    return;
+  }
+  holdWhilePressed(button, function () { sendKey('keydown', keyCode); },
+                   function () { sendKey('keyup', keyCode); }, momentaryHold);
 });

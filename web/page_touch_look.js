@@ -19,7 +19,7 @@ function distance(a, b) {
   return Math.sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)) * viewUnitsPerCssPixel();
 }
 function lookBy(dx, dy) {
-  var look = window.Module && Module['_lookByTouch'];
+  var look = window.Module && Module['_lookFromPage'];
   if (look && run.started && !run.ended) look(dx, dy);
 }
 function sendNotch(zoomIn) {

@@ -41,7 +41,8 @@ set(KESTROVALIM_PAGE_SCRIPTS
     "${PROJECT_SOURCE_DIR}/web/page_keyboard.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_screen.js"
     "${PROJECT_SOURCE_DIR}/web/page_touch_keys.js"
-    "${PROJECT_SOURCE_DIR}/web/page_touch_look.js")
+    "${PROJECT_SOURCE_DIR}/web/page_touch_look.js"
+    "${PROJECT_SOURCE_DIR}/web/page_look_keys.js")
 set(KESTROVALIM_PAGE_SHELL "${PROJECT_BINARY_DIR}/page/shell.html")
 # The page's script ships smaller where the closure compiler,
 # which the build uses for emscripten's script too, is there.

@@ -2,6 +2,7 @@
 // puppeteer-core, and the canvas read back by its pixels.
 const http = require('node:http');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
@@ -107,29 +108,48 @@ async function waitForFile(file, seconds) {
 // withoutWebGl2: a browser that offers no WebGL 2 (WebKitGTK: no WebGL at
 // all, its only switch). coarsePointer: one that reports a touch screen as
 // its primary pointer, as a phone or tablet does. which: another engine
-// than the tests' own.
-async function launch({ withoutWebGl2 = false, coarsePointer = false, which = engine } = {}) {
+// than the tests' own. textSize: the visitor's own text size, in CSS
+// pixels for the browser's default of 16, set as the visitor sets it: in
+// Chromium's profile, in Firefox's preferences, in WebKit's settings.
+async function launch({ withoutWebGl2 = false, coarsePointer = false, which = engine, textSize = 16 } = {}) {
   if (which === 'firefox' || which === 'webkit') {
     const display = windowDisplay();
     if (privateDisplay) await waitForFile(privateDisplay.socket, 30);
     // No setting makes WebKitGTK report a touch screen on a display without
     // one: there the tests tell the page by a first touch.
-    if (which === 'webkit') return launchWebKit({ display, withoutWebGl: withoutWebGl2 });
+    if (which === 'webkit') return launchWebKit({ display, withoutWebGl: withoutWebGl2, textSize });
     return puppeteer.launch({
       browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: false,
       env: { ...process.env, DISPLAY: display },
       extraPrefsFirefox: {
         'webgl.force-enabled': true, 'webgl.enable-webgl2': !withoutWebGl2, 'dom.w3c_touch_events.enabled': 1,
+        'font.size.variable.x-western': textSize, 'font.size.monospace.x-western': Math.round(textSize * 13 / 16),
         ...(coarsePointer ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
       },
     });
   }
-  return puppeteer.launch({
-    browser: 'chrome', executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+  let userDataDir;
+  if (textSize !== 16) {
+    userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrovalim-chromium-'));
+    fs.mkdirSync(path.join(userDataDir, 'Default'));
+    fs.writeFileSync(path.join(userDataDir, 'Default', 'Preferences'), JSON.stringify({
+      webkit: { webprefs: { default_font_size: textSize, default_fixed_font_size: Math.round(textSize * 13 / 16) } },
+    }));
+  }
+  const chromium = await puppeteer.launch({
+    browser: 'chrome', userDataDir, executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
       ...(withoutWebGl2 ? ['--disable-webgl2'] : []), ...(asRoot ? ['--no-sandbox'] : [])],
   });
+  if (userDataDir) {
+    const close = chromium.close.bind(chromium);
+    chromium.close = async () => {
+      await close();
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    };
+  }
+  return chromium;
 }
 
 // The screens the tests stand for, in CSS pixels: a desktop's window, a

@@ -34,7 +34,7 @@ test.after(async () => {
 // name, as the browser computes them: each one's key or id.
 const byRoleAndName = (page, role, name) =>
   page.$$eval(`::-p-aria([name=${JSON.stringify(name)}][role="${role}"])`,
-    (elements) => elements.map((e) => e.getAttribute('data-key') || e.id));
+    (elements) => elements.map((e) => e.getAttribute('data-key') || e.getAttribute('data-look') || e.id));
 
 async function viewerWithScene() {
   const viewer = await openViewer(browser, site);
@@ -202,6 +202,146 @@ test('the wheel zooms a degree a notch, held within 1 and 120', async () => {
   await wheelNotches(page, 75); // 45 degrees again; unheld it would be 170
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the starting view');
   await page.close();
+});
+
+// The view once it stands still: two shots in a row alike (the page's
+// clock frozen, the scene only moves when the camera does).
+async function settledShot(page) {
+  let shot = await canvasPixels(page);
+  await waitUntil(async () => {
+    const next = await canvasPixels(page);
+    const same = differingFraction(shot, next) === 0;
+    shot = next;
+    return same;
+  });
+  return shot;
+}
+
+async function frozenViewer({ withoutPointerLock = false } = {}) {
+  const page = await newPage(browser, { frozenClock: true, withoutPointerLock });
+  await page.goto(site.url + 'index.html');
+  assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the scene');
+  return page;
+}
+
+// Whether the view has stopped turning: the same before and after the time
+// in which a held look repeats (0.3 s, then 20 a second), counted by the
+// page's own timers, so that any repeat still due runs before it ends.
+async function stoppedTurning(page) {
+  const before = await settledShot(page);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
+  return differingFraction(await settledShot(page), before) === 0;
+}
+
+async function pressTimes(page, key, times) {
+  for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+}
+
+// The view to come back to: after a first look there and back, since the
+// first motion takes the camera's direction from its angles, a hair off
+// the exact -z it starts with.
+async function lookedViewer(options) {
+  const page = await frozenViewer(options);
+  await pressTimes(page, 'l', 1);
+  await pressTimes(page, 'j', 1);
+  return { page, start: await settledShot(page) };
+}
+
+// A look step is 30 units, 3 degrees, taken at once; the held repeat waits
+// 300 ms, so that a key pressed and let go is one step.
+test('J, L, I and K look as the mouse does, a step a press; + and - zoom a notch a press, as the wheel', async () => {
+  const { page, start } = await lookedViewer();
+  await pressTimes(page, 'l', 10);
+  const right = await settledShot(page);
+  assert.ok(centroid(right).x < centroid(start).x - 0.05, 'L looks right: the scene moves left');
+  await pressTimes(page, 'j', 10);
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'J ten times: back where it started');
+  await pressTimes(page, 'i', 10);
+  const up = await settledShot(page);
+  assert.ok(centroid(up).y > centroid(start).y + 0.05, 'I looks up: the scene moves down');
+  await pressTimes(page, 'k', 10);
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'K ten times: back');
+  await pressTimes(page, '+', 5);
+  const zoomedIn = await settledShot(page);
+  assert.ok(covered(zoomedIn) > covered(start) * 1.1, '+ zooms in');
+  await pressTimes(page, '-', 5);
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, '- five times: back');
+  await pressTimes(page, '=', 5);
+  assert.strictEqual(differingFraction(await settledShot(page), zoomedIn), 0, '= as +');
+  await pressTimes(page, '-', 5);
+  // The same turn and zoom by the mouse: 300 units right, and five notches.
+  await wheelNotches(page, 5);
+  assert.ok(differingFraction(await settledShot(page), zoomedIn) < 0.001, 'five notches of the wheel: as + five times');
+  await wheelNotches(page, -5);
+  await capturePointer(page);
+  await moveMouse(page, 300, 0);
+  assert.ok(differingFraction(await settledShot(page), right) < 0.001, '300 units of the mouse: as L ten times');
+  await page.close();
+});
+
+test('held, a look key turns on until let go; with Ctrl it is the browser\'s', async () => {
+  const { page, start } = await lookedViewer();
+  await page.keyboard.down('l');
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'L held: turned away from the scene');
+  await page.keyboard.up('l');
+  await page.keyboard.down('j');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'J held: the scene again');
+  await page.keyboard.up('j');
+  assert.ok(await stoppedTurning(page), 'J let go: it stops');
+  await page.close();
+
+  const second = await lookedViewer();
+  await second.page.keyboard.down('Control');
+  await second.page.keyboard.press('j');
+  await second.page.keyboard.up('Control');
+  assert.strictEqual(differingFraction(await settledShot(second.page), second.start), 0, 'Ctrl+J turns nothing');
+  assert.strictEqual(differingFraction(second.start, start), 0, 'the same start');
+  await second.page.close();
+});
+
+test('the look buttons: Enter, Space and a pointer hold them, an activation is one step, and each lets go when the focus or the pointer leaves', async () => {
+  const { page, start } = await lookedViewer();
+  assert.ok(await visible(page, '#look-keys'), 'shown on a desktop');
+  // An activation, as assistive technology makes it: one step each.
+  for (let i = 0; i < 10; ++i) await page.$eval(lookButton('up'), (button) => button.click());
+  const up = await settledShot(page);
+  await pressTimes(page, 'k', 10);
+  await pressTimes(page, 'i', 10);
+  assert.strictEqual(differingFraction(await settledShot(page), up), 0, 'ten activations of Look up: as I ten times');
+  for (let i = 0; i < 10; ++i) await page.$eval(lookButton('down'), (button) => button.click());
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and Look down back');
+  // Held by Enter, then by Space: on until let go.
+  await page.focus(lookButton('right'));
+  await page.keyboard.down('Enter');
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'held by Enter: turned away');
+  await page.keyboard.up('Enter');
+  await page.focus(lookButton('left'));
+  await page.keyboard.down(' ');
+  assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'held by Space: the scene again');
+  await page.keyboard.up(' ');
+  assert.ok(await stoppedTurning(page), 'Space let go: it stops');
+  await page.close();
+
+  // Let go however the hold ends. (With no capture of
+  // the pointer, which a key press may bring and which takes the mouse's
+  // presses to the view.)
+  const second = await lookedViewer({ withoutPointerLock: true });
+  const centreOf = async (name) => {
+    const b = await box(second.page, lookButton(name));
+    return [b.x + b.width / 2, b.y + b.height / 2];
+  };
+  await second.page.mouse.move(...(await centreOf('right')));
+  await second.page.mouse.down();
+  assert.ok(await waitForScreen(second.page, (s) => differingFraction(s, second.start) > 0), 'held by the mouse: it turns');
+  await second.page.mouse.move(5, 5);
+  await second.page.mouse.up();
+  assert.ok(await stoppedTurning(second.page), 'the mouse released away from the button: it stops');
+  await second.page.focus(lookButton('left'));
+  await second.page.keyboard.down('Enter');
+  await second.page.focus('#canvas');
+  assert.ok(await stoppedTurning(second.page), 'Enter held as the focus leaves the button: it stops');
+  await second.page.keyboard.up('Enter');
+  await second.page.close();
 });
 
 test('Escape ends the run with status 0, the loop stopped and the canvas released; the output is a log its lines are added to', async () => {
@@ -390,6 +530,8 @@ async function withinFirstScreen(page, selectors) {
 }
 
 const keyNames = ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P', 'R', 'S', 'ESCAPE'];
+const lookNames = ['left', 'right', 'up', 'down', 'in', 'out'];
+const lookButton = (name) => `#look-keys button[data-look="${name}"]`;
 
 test('on phones and tablets, upright and sideways, the view at 4:3 and every on-screen key are on the first screen' + touchScreenPath,
   async () => {
@@ -404,7 +546,8 @@ test('on phones and tablets, upright and sideways, the view at 4:3 and every on-
       assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), `${name}: the scene`);
       const rect = await box(page, '#canvas');
       assert.ok(Math.abs(rect.height - (rect.width * 3) / 4) < 1, `${name}: 4:3, ${rect.width} x ${rect.height}`);
-      const selectors = ['#canvas', ...keyNames.map((k) => `#touch-keys button[data-key="${k}"]`)];
+      const selectors = ['#canvas', ...keyNames.map((k) => `#touch-keys button[data-key="${k}"]`),
+        ...lookNames.map(lookButton)];
       assert.ok(await withinFirstScreen(page, selectors), `${name}: all on the first screen`);
       // Wide and low, the keys are beside the view; tall, below it.
       const keys = await box(page, '#touch-keys');
@@ -413,6 +556,57 @@ test('on phones and tablets, upright and sideways, the view at 4:3 and every on-
     } finally {
       await page.close();
     }
+  }
+});
+
+// The visitor's own sizes: a narrow screen, text at 200 % (the browser's
+// default size 32 CSS px in place of 16), and a 1280 x 800 laptop and a
+// tablet held sideways at 400 % zoom (a quarter of their CSS pixels, four
+// device pixels each). The page never scrolls sideways, its keys follow the
+// text size (3 rem high), and the view keeps at least half the width.
+test('no sideways scroll at 320 CSS px, with text at 200 % and at 400 % zoom, keys shown or not; the keys follow the text size' + touchScreenPath,
+  async () => {
+  const narrow = { width: 320, height: 568 };
+  const zoomed = { width: 320, height: 200, deviceScaleFactor: 4 };
+  const touch = { isMobile: true, hasTouch: true };
+  const cases = [
+    ['320 wide', narrow, 16, false], ['320 wide, a touch screen', { ...narrow, ...touch }, 16, true],
+    ['320 wide, text at 200 %', narrow, 32, false],
+    ['320 wide, a touch screen, text at 200 %', { ...narrow, ...touch }, 32, true],
+    ['a laptop at 400 %', zoomed, 16, false], ['its touch screen at 400 %', { ...zoomed, ...touch }, 16, true],
+    ['a tablet sideways at 400 %', { width: 256, height: 192, deviceScaleFactor: 4, ...touch }, 16, true],
+    ['a tablet sideways at 400 %, text at 200 %', { width: 256, height: 192, deviceScaleFactor: 4, ...touch }, 32, true],
+  ];
+  const launched = [];
+  try {
+    for (const [name, screen, textSize, onTouch] of cases) {
+      // The text size is the browser's own setting, taken as it starts.
+      let own = onTouch ? touchBrowser : browser;
+      if (textSize !== 16) {
+        own = await launch({ coarsePointer: onTouch, textSize });
+        launched.push(own);
+      }
+      const page = await newPage(own, { screen, withoutPointerLock: onTouch });
+      try {
+        await page.goto(site.url + 'index.html');
+        if (onTouch) await onTouchScreen(page);
+        assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), `${name}: the scene`);
+        const [scrollWidth, width] = await page.evaluate(() =>
+          [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+        assert.ok(scrollWidth <= width, `${name}: no sideways scroll (${scrollWidth} CSS px of ${width})`);
+        assert.strictEqual(await visible(page, '#touch-keys'), onTouch, `${name}: the on-screen keys shown or not`);
+        assert.ok(await visible(page, '#look-keys'), `${name}: the look controls shown`);
+        const view = await box(page, '#canvas');
+        assert.ok(view.width >= width / 2, `${name}: the view ${view.width} of ${width} CSS px wide`);
+        const key = await box(page, lookButton('left'));
+        // At least 3 rem; more where its words take more lines.
+        assert.ok(key.height >= 3 * textSize, `${name}: a key ${key.height} CSS px high for text of ${textSize}`);
+      } finally {
+        await page.close();
+      }
+    }
+  } finally {
+    for (const own of launched) await own.close();
   }
 });
 
@@ -680,13 +874,17 @@ test('the on-screen keys do their jobs by a mouse click, Enter, Space and an act
 
 
 const viewName = '3D view: ten spinning quads or cubes. Arrow keys fly, P held shows the wireframe, R changes the ' +
-  'rendering type, S switches quads and cubes, Escape quits; the mouse, or a finger, looks around.';
+  'rendering type, S switches quads and cubes, Escape quits; the mouse, a finger, or J, L, I and K look around, and + and - zoom.';
 
 test('the on-screen keys are named in words, and the view has a role and a name' + touchScreenPath, async () => {
   const { page } = await tabletViewer();
   const words = ['Forward', 'Back', 'Left', 'Right', 'Wireframe (hold)', 'Rendering type', 'Quads / cubes', 'Quit'];
   for (let i = 0; i < keyNames.length; ++i) {
     assert.deepStrictEqual(await byRoleAndName(page, 'button', words[i]), [keyNames[i]], `${keyNames[i]} is "${words[i]}"`);
+  }
+  const lookWords = ['Look left (J)', 'Look right (L)', 'Look up (I)', 'Look down (K)', 'Zoom in (+)', 'Zoom out (-)'];
+  for (let i = 0; i < lookNames.length; ++i) {
+    assert.deepStrictEqual(await byRoleAndName(page, 'button', lookWords[i]), [lookNames[i]], `${lookNames[i]} is "${lookWords[i]}"`);
   }
   assert.deepStrictEqual(await byRoleAndName(page, 'application', viewName), ['canvas'], 'the view, by its role and name');
   await page.close();
@@ -697,14 +895,14 @@ test('the on-screen keys are named in words, and the view has a role and a name'
 const focused = (page) => page.evaluate(() => {
   const element = document.activeElement;
   if (!element || element === document.body) return 'page';
-  return element.getAttribute('data-key') || element.id;
+  return element.getAttribute('data-key') || element.getAttribute('data-look') || element.id;
 });
 
 const tabPastTheEnd = engine === 'webkit' ? 'canvas' : 'page';
 const tabPath = engine === 'webkit' ? ' (WebKitGTK takes Tab past the last key round to the view)' : '';
 test('Tab and Shift+Tab go through the view and each on-screen key and out of the page, and back' + tabPath + touchScreenPath, async () => {
   const { page } = await tabletViewer();
-  const order = ['canvas', ...keyNames];
+  const order = ['canvas', ...lookNames, ...keyNames];
   for (const name of order) {
     await page.keyboard.press('Tab');
     assert.strictEqual(await focused(page), name, `Tab reaches ${name}`);
@@ -747,11 +945,12 @@ test('keys the viewer does not use reach the browser; its own never scroll the p
   await page.goto(site.url + 'index.html');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02));
   await page.focus('#canvas');
-  for (const key of ['Tab', 'Backspace', 'a', 'Enter', 'PageDown', 'F3']) await page.keyboard.press(key);
+  // Tab last: it takes the focus on to the look controls, whose Enter is theirs.
+  for (const key of ['Backspace', 'a', 'Enter', 'PageDown', 'F3', 'Tab']) await page.keyboard.press(key);
   await page.focus('#canvas');
   for (const key of ['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight']) await page.keyboard.press(key);
   const cancelled = await page.evaluate(() => Object.fromEntries(window.keyEvents.map((e) => [e.key, e.defaultPrevented])));
-  assert.deepStrictEqual(cancelled, { Tab: false, Backspace: false, a: false, Enter: false, PageDown: false, F3: false,
+  assert.deepStrictEqual(cancelled, { Backspace: false, a: false, Enter: false, PageDown: false, F3: false, Tab: false,
     ArrowDown: true, ArrowUp: true, ArrowLeft: true, ArrowRight: true });
   await page.close();
 });

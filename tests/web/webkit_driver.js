@@ -25,7 +25,7 @@ const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
 // W3C WebDriver's key values for the names puppeteer gives keys.
 const keyValues = {
-  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Escape: '\uE00C', PageDown: '\uE00F',
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Escape: '\uE00C', PageDown: '\uE00F',
   ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', F3: '\uE033',
 };
 const keyValue = (name) => keyValues[name] || name;
@@ -54,10 +54,10 @@ const inputCounter = `(() => {
 })();`;
 
 // One WebKitWebDriver and its session: a browser with one window.
-async function startSession({ display, scale, withoutWebGl, initScripts, title }) {
+async function startSession({ display, scale, withoutWebGl, initScripts, title, textSize }) {
   const port = await freePort();
   const scriptDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrovalim-webkit-'));
-  const args = ['--automation', `--title=${title}`, ...(withoutWebGl ? ['--without-webgl'] : [])];
+  const args = ['--automation', `--title=${title}`, `--text-size=${textSize}`, ...(withoutWebGl ? ['--without-webgl'] : [])];
   initScripts.forEach((script, i) => {
     const file = path.join(scriptDir, `init-${i}.js`);
     fs.writeFileSync(file, script);
@@ -288,13 +288,14 @@ function newWebKitPage(launchOptions, browser) {
 }
 
 // A WebKit browser for the tests: a maker of pages, each its own window.
-// withoutWebGl: one that offers no WebGL at all.
-function launchWebKit({ display, withoutWebGl = false }) {
+// withoutWebGl: one that offers no WebGL at all. textSize: the default
+// font's size in CSS pixels, the visitor's own text size.
+function launchWebKit({ display, withoutWebGl = false, textSize = 16 }) {
   const pages = new Set();
   const browser = {
     front: null, // the page last brought to the front
     async newPage() {
-      const page = newWebKitPage({ display, withoutWebGl }, browser);
+      const page = newWebKitPage({ display, withoutWebGl, textSize }, browser);
       pages.add(page);
       const close = page.close;
       page.close = async () => {

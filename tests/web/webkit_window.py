@@ -6,6 +6,7 @@
 #   --init-script=FILE  runs FILE's script in every document before the page's own
 #   --without-webgl     a browser that offers no WebGL at all
 #   --title=TITLE       the window's title, by which XTest's tools find it
+#   --text-size=PX      the visitor's text size: the default font's, 16 unless set
 import sys
 
 import gi
@@ -16,6 +17,7 @@ from gi.repository import Gtk, WebKit2
 initScripts = [open(arg.split('=', 1)[1]).read() for arg in sys.argv[1:] if arg.startswith('--init-script=')]
 withWebGl = '--without-webgl' not in sys.argv[1:]
 title = next((arg.split('=', 1)[1] for arg in sys.argv[1:] if arg.startswith('--title=')), 'WebKit')
+textSize = int(next((arg.split('=', 1)[1] for arg in sys.argv[1:] if arg.startswith('--text-size=')), '16'))
 
 context = WebKit2.WebContext.get_default()
 context.set_automation_allowed(True)
@@ -27,7 +29,10 @@ def newView(session):
         content.add_script(WebKit2.UserScript(script, WebKit2.UserContentInjectedFrames.ALL_FRAMES,
                                               WebKit2.UserScriptInjectionTime.START, None, None))
     view = WebKit2.WebView(web_context=context, user_content_manager=content, is_controlled_by_automation=True)
-    view.get_settings().set_enable_webgl(withWebGl)
+    settings = view.get_settings()
+    settings.set_enable_webgl(withWebGl)
+    settings.set_default_font_size(textSize)
+    settings.set_default_monospace_font_size(round(textSize * 13 / 16))
     window = Gtk.Window(title=title)
     window.add(view)
     view.connect('close', lambda _: window.destroy())

@@ -12,6 +12,11 @@ var pinchBase = null;
 function viewUnitsPerCssPixel() {
   return 800 / canvas.getBoundingClientRect().width;
 }
+// The fingers down, and those of them whose place is known (a finger's is
+// forgotten when the view moves under it, until it is next seen).
+function fingersDown() {
+  return Object.keys(touches).length;
+}
 function touchList() {
   return Object.keys(touches).map(function (id) { return touches[id]; }).filter(Boolean);
 }
@@ -41,11 +46,21 @@ function onTouch(event) {
     var previous = touches[t.identifier];
     var now = { x: t.clientX, y: t.clientY };
     touches[t.identifier] = now;
-    if (event.type === 'touchmove' && previous && touchList().length === 1) {
+    if (event.type === 'touchmove' && previous && fingersDown() === 1) {
       var scale = viewUnitsPerCssPixel();
       lookBy((now.x - previous.x) * scale, (now.y - previous.y) * scale);
     }
   }
+  // Every touch event lists the fingers down, moving or not: one whose
+  // place was forgotten is seen again there, and one it no longer lists
+  // (whose end never came) is gone.
+  var listed = {};
+  for (var k = 0; k < event.touches.length; ++k) {
+    var down = event.touches[k];
+    listed[down.identifier] = true;
+    if (touches[down.identifier] === null) touches[down.identifier] = { x: down.clientX, y: down.clientY };
+  }
+  Object.keys(touches).forEach(function (id) { if (!listed[id]) delete touches[id]; });
   var list = touchList();
   if (list.length === 2) {
     var spread = distance(list[0], list[1]);

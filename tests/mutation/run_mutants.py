@@ -497,10 +497,7 @@ class Worker:
                 if not (ROOT / modules).is_dir():
                     sys.exit(f"{modules} is missing: run ./test.sh --web once first")
                 (self.source / modules).symlink_to(ROOT / modules)
-            zlib = ROOT / "build-web/zlib/source/zlib"
-            if not zlib.is_dir():
-                sys.exit("zlib's source for the browser is missing: run ./test.sh --web once first")
-            configure = ["emcmake"] + configure + ["-DCMAKE_BUILD_TYPE=MinSizeRel", f"-DKESTROVALIM_ZLIB_SOURCE_DIR={zlib}",
+            configure = ["emcmake"] + configure + ["-DCMAKE_BUILD_TYPE=MinSizeRel",
                                                    "-DSTB_IMAGE_INCLUDE_DIR=/usr/include/stb"]
         else:
             configure.append("-DCMAKE_BUILD_TYPE=RelWithDebInfo")

@@ -785,6 +785,32 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fi
   await page.close();
 });
 
+// A pinch zooms and never turns, even when one finger stays still and only
+// the other moves: out 320 units (8 notches in) and back (8 out), and the
+// scene, standing still, is as it was.
+test('a pinch with one finger still zooms and never turns' + fingerPath + touchScreenPath, async () => {
+  const { page, touch } = await phoneViewer({ frozenClock: true });
+  const start = await settledShot(page);
+  const rect = await box(page, '#canvas');
+  const toCss = rect.width / 800;
+  const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+  // One finger 100 units left of the centre stays; the other goes from the
+  // centre to 320 units right of it, or back.
+  const pinch = async (from, to) => {
+    const still = await touch.touchStart(cx - 100 * toCss, cy);
+    const moving = await touch.touchStart(cx + from * toCss, cy);
+    for (let step = 1; step <= 20; ++step) await moving.move(cx + (from + ((to - from) * step) / 20) * toCss, cy);
+    await moving.end();
+    await still.end();
+  };
+  await pinch(0, 320);
+  const zoomed = await settledShot(page);
+  assert.ok(covered(zoomed) > covered(start) * 1.1, 'spread: zoomed in');
+  await pinch(320, 0);
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and back: the same view, unturned');
+  await page.close();
+});
+
 // Firefox's taps are its driver's own touches; WebKit's are the DOM's.
 test('the on-screen keys do their keys\' jobs by touch' + (engine === 'webkit' ? fingerPath : '') + touchScreenPath, async () => {
   const { page, key, tap, hold } = await phoneViewer();

@@ -721,16 +721,7 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
       assert.ok(await waitUntil(async () => (await text(page, '#notice')) === ''));
     }, async () => {}],
   ];
-  const settled = async () => {
-    let shot = await canvasPixels(page);
-    await waitUntil(async () => {
-      const next = await canvasPixels(page);
-      const same = differingFraction(shot, next) === 0;
-      shot = next;
-      return same;
-    });
-    return shot;
-  };
+  const settled = () => settledShot(page);
   // Where the scene stands in the view, as a share of its width and height.
   // A finger's place is a whole CSS pixel, about 2 units here, so a drag and
   // its return may differ by that much: a tenth of a degree or two, against

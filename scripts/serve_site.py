@@ -2,12 +2,15 @@
 """Serves a built site on 127.0.0.1, each file compressed for a browser that
 asks: FILE.br or FILE.gz beside FILE (the build makes both), chosen by the
 request's Accept-Encoding, brotli first, with the type of FILE itself.
+Each answer says when FILE last changed, and a browser that asks whether it
+changed since then gets a bare 304: a second visit loads from its own cache.
 
     serve_site.py [--port N] SITE_DIR
 
 Prints the address it serves on, then serves until stopped (Ctrl-C).
 """
 import argparse
+import email.utils
 import http.server
 import pathlib
 import sys
@@ -68,12 +71,26 @@ def make_handler(root):
                 if name in codings and candidate.is_file():
                     body_file, coding = candidate, name
                     break
+            modified = int(file.stat().st_mtime)
+            since = self.headers.get("If-Modified-Since")
+            try:
+                unchanged = since is not None and email.utils.parsedate_to_datetime(since).timestamp() >= modified
+            except (TypeError, ValueError):
+                unchanged = False
+            if unchanged:
+                self.send_response(304)
+                self.send_header("Last-Modified", email.utils.formatdate(modified, usegmt=True))
+                self.send_header("Vary", "Accept-Encoding")
+                self.send_header("Cache-Control", "no-cache")
+                self.end_headers()
+                return
             body = body_file.read_bytes()
             self.send_response(200)
             self.send_header("Content-Type", TYPES.get(file.suffix, "application/octet-stream"))
             self.send_header("Content-Length", str(len(body)))
             self.send_header("Vary", "Accept-Encoding")
             self.send_header("Cache-Control", "no-cache")
+            self.send_header("Last-Modified", email.utils.formatdate(modified, usegmt=True))
             if coding:
                 self.send_header("Content-Encoding", coding)
             self.end_headers()

@@ -117,6 +117,8 @@ window.Module = {
     if (fromFile) say('');
     // The viewer's first frame is drawn in the next animation frame.
     requestAnimationFrame(function () { requestAnimationFrame(loadingDone); });
+    // Once it runs, the site is kept for a visit with no network.
+    if (navigator.serviceWorker && !fromFile) navigator.serviceWorker.register('service_worker.js').catch(function () {});
   },
   'onExit': function (status) {
     run.ended = true;

@@ -111,5 +111,12 @@ function(make_web_site target)
         -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
         -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
         "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm]")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${shell}"
+                 "${PROJECT_SOURCE_DIR}/web/service_worker.js" "${PROJECT_SOURCE_DIR}/web/service_worker.cmake")
+    # Beside the page, the worker that keeps the site for a visit offline.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}/web/service_worker.js" "-DSITE=${ARG_DIRECTORY}"
+                ${pageMinifier} -P "${PROJECT_SOURCE_DIR}/web/service_worker.cmake"
+        COMMENT "Writing the service worker of ${target}"
+        VERBATIM)
 endfunction()

@@ -59,9 +59,24 @@ function serveSite({ omit = [], replace = {}, dir = siteDir, bytesPerSecond = 0,
     };
     setTimeout(send, latency);
   });
+  // down() takes the server off the network as a lost connection does (no
+  // new connection, none kept open); up() brings it back at the same address.
+  const sockets = new Set();
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => server.close() });
+      const { port } = server.address();
+      resolve({
+        url: `http://127.0.0.1:${port}/`, requests, close: () => server.close(),
+        down: () => new Promise((done) => {
+          server.close(() => done());
+          for (const socket of sockets) socket.destroy();
+        }),
+        up: () => new Promise((done) => server.listen(port, '127.0.0.1', done)),
+      });
     });
   });
 }

@@ -28,9 +28,9 @@ test.before(async () => {
 });
 test.after(() => server.kill());
 
-function get(name, acceptEncoding) {
+function get(name, acceptEncoding, more = {}) {
   return new Promise((resolve, reject) => {
-    const headers = acceptEncoding === undefined ? {} : { 'Accept-Encoding': acceptEncoding };
+    const headers = { ...(acceptEncoding === undefined ? {} : { 'Accept-Encoding': acceptEncoding }), ...more };
     http.get(address + name, { headers }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
@@ -42,7 +42,8 @@ function get(name, acceptEncoding) {
 const inflate = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, none: (bytes) => bytes };
 
 test('each file of the site comes compressed as the browser asks, with its own type', async () => {
-  const types = { 'index.html': 'text/html; charset=utf-8', 'index.js': 'text/javascript; charset=utf-8', 'index.wasm': 'application/wasm' };
+  const types = { 'index.html': 'text/html; charset=utf-8', 'index.js': 'text/javascript; charset=utf-8', 'index.wasm': 'application/wasm',
+    'service_worker.js': 'text/javascript; charset=utf-8' };
   // Accept-Encoding | the coding sent
   const asks = [['gzip, deflate, br', 'br'], ['gzip, br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], ['identity', 'none'], [undefined, 'none']];
   for (const [name, type] of Object.entries(types)) {
@@ -66,4 +67,20 @@ test('nothing but the site\'s own files is served', async () => {
   for (const name of ['index.wasm.br', 'index.js.gz', 'missing.js', '../CMakeCache.txt', '%2e%2e/CMakeCache.txt']) {
     assert.strictEqual((await get(name, 'br')).status, 404, name);
   }
+});
+
+// A second visit: the browser asks whether each file changed since the time
+// the first answer gave, and for the same file gets a bare 304.
+test('a file asked for again since it last changed comes back as a bare 304', async () => {
+  const first = await get('index.wasm', 'br');
+  const modified = first.headers['last-modified'];
+  assert.strictEqual(new Date(modified).getTime(),
+    Math.floor(fs.statSync(path.join(siteDir, 'index.wasm')).mtimeMs / 1000) * 1000, 'when the file last changed');
+  const again = await get('index.wasm', 'br', { 'If-Modified-Since': modified });
+  assert.deepStrictEqual([again.status, again.body.length], [304, 0], 'unchanged since');
+  const earlier = new Date(new Date(modified).getTime() - 1000).toUTCString();
+  const changed = await get('index.wasm', 'br', { 'If-Modified-Since': earlier });
+  assert.strictEqual(changed.status, 200, 'changed since a second before');
+  assert.ok(inflate.br(changed.body).equals(fs.readFileSync(path.join(siteDir, 'index.wasm'))));
+  assert.strictEqual((await get('index.wasm', 'br', { 'If-Modified-Since': 'not a date' })).status, 200, 'no date: the file');
 });

@@ -3,6 +3,8 @@
 // served from 127.0.0.1,
 // driven with real input events and judged by its pixels and its output.
 // Each check polls with a generous deadline.
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert');
@@ -1048,6 +1050,51 @@ test('on a slow link the page says it is loading, and how far, before the first 
   } finally {
     await page.close();
     slow.close();
+  }
+});
+
+// A visitor who comes back with no network: the first visit's worker kept
+// the site, and the page runs from it. A new site published (the page and
+// the worker changed as a build changes them: the worker's version is a
+// hash of the files) runs at the next visit online, and is what is kept
+// from then on.
+test('a second visit runs with no network from the kept site; a new site published runs at the next visit', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrovalim-site-'));
+  for (const name of fs.readdirSync(siteDir).filter((n) => !/\.(gz|br)$/.test(n))) {
+    fs.copyFileSync(path.join(siteDir, name), path.join(dir, name));
+  }
+  const own = await serveSite({ dir });
+  const page = await newPage(browser);
+  const kept = () => page.evaluate(() => caches.keys());
+  try {
+    await page.goto(own.url + 'index.html');
+    assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'the first visit');
+    assert.ok(await waitUntil(() => page.evaluate(() => !!navigator.serviceWorker.controller)), 'a worker keeps the site');
+    const [version] = await kept();
+    assert.match(version, /^kestrovalim-[0-9a-f]{16}$/);
+    await own.down();
+    await page.goto(own.url + 'index.html');
+    assert.ok(await waitUntil(async () => versionLine.test(await output(page))), 'with no network: the version line');
+    assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02), 'and the scene');
+
+    const published = 'A new site. ';
+    const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(dir, 'index.html'), html.replace('<p class="help">', `<p class="help">${published}`));
+    const worker = fs.readFileSync(path.join(dir, 'service_worker.js'), 'utf8');
+    fs.writeFileSync(path.join(dir, 'service_worker.js'), worker.replace(version, 'kestrovalim-0123456789abcdef'));
+    await own.up();
+    await page.goto(own.url + 'index.html');
+    assert.ok(await waitUntil(async () => (await text(page, 'p.help')).startsWith(published)), 'the next visit runs it');
+    assert.ok(await waitUntil(async () => JSON.stringify(await kept()) === '["kestrovalim-0123456789abcdef"]'),
+      'its worker keeps it, and the old site is gone');
+    await own.down();
+    await page.goto(own.url + 'index.html');
+    assert.ok(await waitUntil(async () => (await text(page, 'p.help')).startsWith(published)), 'with no network again: the new site');
+    assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'running');
+  } finally {
+    await page.close();
+    own.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });
 

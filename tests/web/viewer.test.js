@@ -766,6 +766,53 @@ test('a drag after the phone turns, a resize, a scroll, a key or a lost context 
   await page.close();
 });
 
+// Up and down by every path: 300 units up by the captured mouse, by the
+// free mouse and by a finger each show what I ten times shows (the scene
+// lower in the view), and the way back restores the view. A finger's
+// places are whole CSS pixels, about 2 units on a phone, so its view is
+// compared by where the scene stands.
+test('looking up and down: the captured mouse, the free mouse and a finger go as I and K do' + lockedPath + fingerPath + touchScreenPath, async () => {
+  for (const withoutPointerLock of [false, true]) {
+    const what = withoutPointerLock ? 'the free mouse' : 'the captured mouse';
+    const { page, start } = await lookedViewer({ withoutPointerLock });
+    await pressTimes(page, 'i', 10);
+    const up = await settledShot(page);
+    assert.ok(centroid(up).y > centroid(start).y + 0.05, 'I: the scene lower');
+    await pressTimes(page, 'k', 10);
+    assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'K: back');
+    if (withoutPointerLock) {
+      await page.mouse.move(canvasCentre.x, canvasCentre.y); // where the cursor starts: no turn
+      for (let y = 10; y <= 300; y += 10) await page.mouse.move(canvasCentre.x, canvasCentre.y - y);
+    } else {
+      await capturePointer(page);
+      await moveMouse(page, 0, -300);
+    }
+    assert.ok(differingFraction(await settledShot(page), up) < 0.001, `${what}, 300 units up: as I ten times`);
+    if (withoutPointerLock) {
+      for (let y = 290; y >= 0; y -= 10) await page.mouse.move(canvasCentre.x, canvasCentre.y - y);
+    } else {
+      await moveMouse(page, 0, 0);
+    }
+    assert.ok(differingFraction(await settledShot(page), start) < 0.001, `${what}, back down: the start`);
+    await page.close();
+  }
+  const { page, drag } = await phoneViewer({ frozenClock: true });
+  await pressTimes(page, 'l', 1);
+  await pressTimes(page, 'j', 1);
+  const start = centroid(await settledShot(page));
+  await pressTimes(page, 'i', 10);
+  const up = centroid(await settledShot(page));
+  await pressTimes(page, 'k', 10);
+  await drag(400, 0, -300);
+  const dragged = centroid(await settledShot(page));
+  assert.ok(up.y > start.y + 0.05 && Math.abs(dragged.y - up.y) < 0.01 && Math.abs(dragged.x - up.x) < 0.01,
+    `a finger 300 units up: the scene where I put it (${dragged.y.toFixed(3)}, I: ${up.y.toFixed(3)}, from ${start.y.toFixed(3)})`);
+  await drag(400, 0, 300);
+  const back = centroid(await settledShot(page));
+  assert.ok(Math.abs(back.y - start.y) < 0.01 && Math.abs(back.x - start.x) < 0.01, 'and down again: where it started');
+  await page.close();
+});
+
 test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath + touchScreenPath, async () => {
   const { page, pinch } = await phoneViewer();
   await pinch(100, 700); // 15 notches in: 30 degrees

@@ -1,7 +1,7 @@
 // Fingers as the DOM's events, dispatched in the page as a touch screen
 // dispatches them: for a driver that has no touch, or that moves its mouse
 // to each finger first. A finger makes a pointer event (of type touch) and
-// then a touch event as it goes down, moves and lifts; a tap ends with the
+// then a touch event as it goes down, moves and lifts (or is cancelled); a tap ends with the
 // click that follows it. The same touchStart(x, y) -> { move, end } and
 // tap(x, y) as puppeteer's touchscreen, in CSS pixels of the view.
 function domTouchscreen(page) {
@@ -17,10 +17,12 @@ function domTouchscreen(page) {
       }
       if (x !== undefined) Object.assign(finger, { x, y });
       const place = { clientX: finger.x, clientY: finger.y, screenX: finger.x, screenY: finger.y };
-      finger.target.dispatchEvent(new PointerEvent({ start: 'pointerdown', move: 'pointermove', end: 'pointerup' }[type], {
-        bubbles: true, cancelable: true, composed: true, pointerId: 100 + id, pointerType: 'touch',
-        isPrimary: finger.primary, buttons: type === 'end' ? 0 : 1, ...place,
-      }));
+      const ends = type === 'end' || type === 'cancel';
+      finger.target.dispatchEvent(new PointerEvent(
+        { start: 'pointerdown', move: 'pointermove', end: 'pointerup', cancel: 'pointercancel' }[type], {
+          bubbles: true, cancelable: true, composed: true, pointerId: 100 + id, pointerType: 'touch',
+          isPrimary: finger.primary, buttons: ends ? 0 : 1, ...place,
+        }));
       // WebKit makes a Touch and a TouchList by its older calls alone.
       const touchOf = (identifier, f) => (document.createTouch ?
         document.createTouch(window, f.target, identifier, f.x + window.scrollX, f.y + window.scrollY, f.x, f.y) :
@@ -28,7 +30,7 @@ function domTouchscreen(page) {
           pageX: f.x + window.scrollX, pageY: f.y + window.scrollY }));
       const listOf = (touches) => (document.createTouchList ? document.createTouchList(...touches) : touches);
       const changedTouches = [touchOf(id, finger)];
-      if (type === 'end') fingers.delete(id);
+      if (ends) fingers.delete(id);
       const touches = [...fingers].map(([identifier, f]) => touchOf(identifier, f));
       finger.target.dispatchEvent(new TouchEvent(`touch${type}`, { bubbles: true, cancelable: true, composed: true,
         touches: listOf(touches), targetTouches: listOf(touches.filter((t) => t.target === finger.target)),
@@ -48,6 +50,8 @@ function domTouchscreen(page) {
       return {
         move: (a, b) => page.evaluate((i, c, d) => window.dispatchFinger('move', i, c, d), id, a, b),
         end: () => page.evaluate((i) => window.dispatchFinger('end', i), id),
+        // Taken away by the browser (a gesture of its own, an alert), not lifted.
+        cancel: () => page.evaluate((i) => window.dispatchFinger('cancel', i), id),
         // Lifted where it went down, as a tap: the click follows.
         endAsTap: () => page.evaluate((i) => window.dispatchFinger('end', i, undefined, undefined, true), id),
       };

@@ -813,6 +813,27 @@ test('looking up and down: the captured mouse, the free mouse and a finger go as
   await page.close();
 });
 
+// A touch the browser takes away (touchcancel) ends as a lifted finger
+// does: the next finger alone looks, rather than pinch with a finger that
+// is no longer there. Chromium's driver cancels through its own protocol.
+test('a touch the browser cancels ends as a lifted one: the next finger looks' + fingerPath + touchScreenPath, async () => {
+  const { page, touch, drag } = await phoneViewer();
+  const rect = await box(page, '#canvas');
+  const [x, y] = [rect.x + rect.width / 2, rect.y + rect.height / 2];
+  if (domFingers) {
+    await (await touch.touchStart(x, y)).cancel();
+  } else {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 7 }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    await cdp.detach();
+  }
+  await drag(40, 450);
+  await drag(40, 450);
+  assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right');
+  await page.close();
+});
+
 test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath + touchScreenPath, async () => {
   const { page, pinch } = await phoneViewer();
   await pinch(100, 700); // 15 notches in: 30 degrees

@@ -780,16 +780,25 @@ test('looking up and down: the captured mouse, the free mouse and a finger go as
     assert.ok(centroid(up).y > centroid(start).y + 0.05, 'I: the scene lower');
     await pressTimes(page, 'k', 10);
     assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'K: back');
+    // The free mouse's first report, off the view's centre, is where its
+    // cursor starts: it turns nothing.
+    const [fx, fy] = [canvasCentre.x + 200, canvasCentre.y + 100];
     if (withoutPointerLock) {
-      await page.mouse.move(canvasCentre.x, canvasCentre.y); // where the cursor starts: no turn
-      for (let y = 10; y <= 300; y += 10) await page.mouse.move(canvasCentre.x, canvasCentre.y - y);
+      await page.evaluate(() => {
+        window.kestrovalimMoves = 0;
+        window.addEventListener('mousemove', () => { ++window.kestrovalimMoves; });
+      });
+      await page.mouse.move(fx, fy);
+      assert.ok(await waitUntil(() => page.evaluate(() => window.kestrovalimMoves > 0)), 'the page took the first move');
+      assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'the first report: no turn');
+      for (let y = 10; y <= 300; y += 10) await page.mouse.move(fx, fy - y);
     } else {
       await capturePointer(page);
       await moveMouse(page, 0, -300);
     }
     assert.ok(differingFraction(await settledShot(page), up) < 0.001, `${what}, 300 units up: as I ten times`);
     if (withoutPointerLock) {
-      for (let y = 290; y >= 0; y -= 10) await page.mouse.move(canvasCentre.x, canvasCentre.y - y);
+      for (let y = 290; y >= 0; y -= 10) await page.mouse.move(fx, fy - y);
     } else {
       await moveMouse(page, 0, 0);
     }

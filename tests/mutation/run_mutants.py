@@ -454,13 +454,42 @@ def file_mutants(path, kinds):
     return lines, mutants
 
 
+def descendants(pid):
+    """Every process started by pid or by one of its own, however it left
+    pid's process group (a browser a test starts runs in a session of its
+    own)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                # The command's name, in parentheses, may hold spaces.
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, waiting = [], [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
 def waited(process, timeout):
     """The process's status, or None when it ran past timeout seconds and
     was killed with every process it started."""
     try:
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
+        started = descendants(process.pid)
         os.killpg(process.pid, signal.SIGKILL)
+        for pid in started:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         process.wait()
         return None
 

@@ -10,9 +10,9 @@ import subprocess
 import sys
 import time
 
-spec = importlib.util.spec_from_file_location("run_mutants", os.path.join(sys.argv[1], "tests/mutation/run_mutants.py"))
-run_mutants = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(run_mutants)
+found = importlib.util.spec_from_file_location("run_mutants", os.path.join(sys.argv[1], "tests/mutation/run_mutants.py"))
+run_mutants = importlib.util.module_from_spec(found)
+found.loader.exec_module(run_mutants)
 
 
 def running(pid):

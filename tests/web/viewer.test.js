@@ -301,6 +301,22 @@ test('held, a look key turns on until let go; with Ctrl it is the browser\'s', a
   await second.page.close();
 });
 
+// A key held as the window loses the focus never comes back up to the page:
+// the blur lets it go. No driver here takes a window's focus away, so the
+// page is sent the blur event a browser sends then.
+test('a look key held as the window loses the focus lets go (the window\'s blur sent as an event)', async () => {
+  const { page, start } = await lookedViewer();
+  await page.keyboard.down('l');
+  // The first step, then the blur before the view has turned from the scene.
+  assert.ok(await waitForScreen(page, (s) => differingFraction(s, start) > 0), 'L held: turning');
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+  // Still on the scene, where a view still turning never stands still.
+  assert.ok(covered(await settledShot(page)) > 0.02, 'the window blurred: it stopped on the scene');
+  assert.ok(await stoppedTurning(page), 'and stays still');
+  await page.keyboard.up('l');
+  await page.close();
+});
+
 test('the look buttons: Enter, Space and a pointer hold them, an activation is one step, and each lets go when the focus or the pointer leaves', async () => {
   const { page, start } = await lookedViewer();
   assert.ok(await visible(page, '#look-keys'), 'shown on a desktop');
@@ -417,6 +433,24 @@ test('a promise of the page rejected and not handled is reported in its own word
   });
   assert.ok(await waitUntil(async () => /stopped on an error/.test(await text(page, '#notice'))), await text(page, '#notice'));
   assert.strictEqual(await text(page, '#notice'), 'The viewer stopped on an error: a promise broken by the page');
+  await page.close();
+});
+
+// The viewer's own script fails once it runs: a WebGL call it makes each
+// frame is gone. That is an error of a running viewer, said in its words,
+// not a site file that arrived damaged.
+test('an error in the viewer\'s own script once it runs stops it in its own words, not as a damaged site', async () => {
+  const { page } = await viewerWithScene();
+  await page.evaluate(() => {
+    window.addEventListener('error', (event) => { window.viewerFault = window.viewerFault || event; });
+    WebGL2RenderingContext.prototype.drawElements = undefined;
+  });
+  assert.ok(await waitUntil(() => page.evaluate(() => !!window.viewerFault)), 'the viewer failed');
+  const [words, from] = await page.evaluate(() => [window.viewerFault.message, window.viewerFault.filename]);
+  assert.match(from, /^blob:/, 'thrown by the viewer\'s script');
+  assert.match(words, /drawElements/);
+  assert.ok(await waitUntil(async () => (await text(page, '#notice')) !== ''));
+  assert.strictEqual(await text(page, '#notice'), `The viewer stopped on an error: ${words}`);
   await page.close();
 });
 
@@ -841,6 +875,31 @@ test('a touch the browser cancels ends as a lifted one: the next finger looks' +
   await drag(40, 450);
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'a quarter turn right');
   await page.close();
+});
+
+// A touch screen has no pointer to capture. The viewer asks for the
+// capture as it starts, before its first frame, and the refusal brings no
+// advice to click; nor does a tap on the view, which a finger's look keeps
+// from being a click.
+test('on a phone and a tablet the capture refused brings no advice to click, before a tap on the view or after' + fingerPath + touchScreenPath,
+  async () => {
+  for (const [name, screen] of [['phone', screens.phone], ['tablet sideways', turned(screens.tablet)]]) {
+    const { page, touch } = await phoneViewer({ screen });
+    assert.strictEqual(await text(page, '#notice'), '', `${name}: no advice to click`);
+    await page.evaluate(() => {
+      window.tapEnded = false;
+      // After the page's own listener, at the same place.
+      window.addEventListener('touchend', () => { window.tapEnded = true; }, true);
+    });
+    const view = await box(page, '#canvas');
+    await touch.tap(view.x + view.width / 2, view.y + Math.min(view.height, 300) / 2);
+    // The tap taken, and a click that would follow it given its frames.
+    assert.ok(await waitUntil(() => page.evaluate(() => window.tapEnded)), `${name}: the tap taken`);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.strictEqual(await page.evaluate(() => document.pointerLockElement), null, `${name}: no capture`);
+    assert.strictEqual(await text(page, '#notice'), '', `${name}: no advice after a tap`);
+    await page.close();
+  }
 });
 
 test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fingerPath + touchScreenPath, async () => {
@@ -1299,6 +1358,22 @@ test('a lost context says so, and when it comes back the scene does too, the set
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && red(s) > 0.0005 && dark(s) === 0),
     'the scene again, still in type 2');
   assert.match(await output(page), versionLine, 'nothing more printed');
+  // The page's 10 s for the graphics to come back, counted by its own timers:
+  // passed, nothing more is said.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 10500)));
+  assert.strictEqual(await text(page, '#notice'), '', 'the graphics back, no word of them not coming back');
+  await page.close();
+});
+
+test('graphics lost and never given back: after 10 s the page says to reload', async () => {
+  const { page } = await viewerWithScene();
+  await page.evaluate(() => {
+    document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+  });
+  assert.ok(await waitUntil(async () => /graphics were lost/.test(await text(page, '#notice'))));
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 10500)));
+  assert.strictEqual(await text(page, '#notice'),
+    'The graphics did not come back. Reload the page to start the viewer again.');
   await page.close();
 });
 

@@ -40,11 +40,13 @@ import concurrent.futures
 import os
 import pathlib
 import re
+import selectors
 import shutil
 import signal
 import subprocess
 import sys
 import threading
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PRODUCT_DIRS = ("app", "math", "render", "image", "io")
@@ -477,21 +479,60 @@ def descendants(pid):
     return found
 
 
+def killed_with_descendants(process):
+    started = descendants(process.pid)
+    os.killpg(process.pid, signal.SIGKILL)
+    for pid in started:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    process.wait()
+
+
 def waited(process, timeout):
     """The process's status, or None when it ran past timeout seconds and
     was killed with every process it started."""
     try:
         return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        started = descendants(process.pid)
-        os.killpg(process.pid, signal.SIGKILL)
-        for pid in started:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        process.wait()
+        killed_with_descendants(process)
         return None
+
+
+# A failed test as Node's test runner reports it (TAP), at any depth.
+FAILED_TEST = re.compile(rb"^\s*not ok \d+")
+
+
+def status_or_first_failure(process, log, timeout):
+    """The status of a test run whose output (process.stdout, a pipe) is
+    copied to log: 'failed' as soon as it reports a failed test, its status
+    when it ends first, or None past timeout seconds. Stopped early, it is
+    killed with every process it started: a mutant is caught by its first
+    failed test, not after every other test has waited out its deadline."""
+    deadline = time.monotonic() + timeout
+    reading = selectors.DefaultSelector()
+    reading.register(process.stdout, selectors.EVENT_READ)
+    pending = b""
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            killed_with_descendants(process)
+            return None
+        # A browser it started may hold the pipe open after it ends.
+        if not reading.select(min(left, 1.0)):
+            if process.poll() is not None:
+                return process.returncode
+            continue
+        chunk = os.read(process.stdout.fileno(), 65536)
+        if not chunk:
+            return waited(process, max(deadline - time.monotonic(), 0))
+        log.write(chunk)
+        log.flush()
+        *lines, pending = (pending + chunk).split(b"\n")
+        if any(FAILED_TEST.match(line) for line in lines):
+            killed_with_descendants(process)
+            return "failed"
 
 
 class Worker:
@@ -545,7 +586,9 @@ class Worker:
                                        stdout=log, stderr=subprocess.STDOUT, env=self.environment())
                 if built.returncode != 0:
                     return "no-compile"
-                return self.web_tests(log, timeout) if self.web else self.suite(path, log, timeout)
+                if self.web:
+                    return self.web_tests(log, timeout or 900)
+                return self.suite(path, log, timeout or 240)
         finally:
             target.write_text("".join(lines))
 
@@ -571,8 +614,11 @@ class Worker:
         env = dict(self.environment(), KESTROVALIM_BROWSER="chromium",
                    KESTROVALIM_SITE=str(self.build / "site"), KESTROVALIM_BROKEN_SITES=str(self.build / "sites"))
         tests = subprocess.Popen(["node", "--test"], cwd=self.source / "tests/web", env=env,
-                                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        returncode = waited(tests, timeout)
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            returncode = status_or_first_failure(tests, log.buffer, timeout)
+        finally:
+            tests.stdout.close()
         return "timeout" if returncode is None else "killed" if returncode != 0 else "survived"
 
 
@@ -585,8 +631,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("files", nargs="*")
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    parser.add_argument("--timeout", type=int, default=240,
-                        help="seconds for each layer of tests (unit, gl, e2e, or the web tests) to run a mutant")
+    parser.add_argument("--timeout", type=int, default=None,
+                        help="seconds for each layer of tests (unit, gl, e2e) to run a mutant, 240 by default, "
+                             "or for the web tests, 900 by default: a web run ends at its first failed test")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--only", default=",".join(CLASSES),
                         help="the classes to make, separated by commas: " + ", ".join(CLASSES))

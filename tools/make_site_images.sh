@@ -4,7 +4,7 @@
 # visitor fetches them. The JPEG's coefficients are kept and only coded
 # again, with Huffman tables made for them (jpegtran -optimize); the PNG is
 # deflated again, and its pixels stored as the fewest channels that hold
-# them (zopflipng).
+# them (zopflipng, trying every filter strategy).
 #   tools/make_site_images.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,6 @@ useLog build/site-images.log
 ensurePackages libjpeg-turbo-progs zopfli
 mkdir -p web/resources
 jpegtran -optimize -copy none -outfile web/resources/image_icon1.jpg resources/image_icon1.jpg
-zopflipng -y -m resources/image_icon2_w_transparency.png web/resources/image_icon2_w_transparency.png >>"$logFile"
+zopflipng -y --iterations=200 --filters=01234mepb resources/image_icon2_w_transparency.png web/resources/image_icon2_w_transparency.png >>"$logFile"
 echo "Wrote web/resources/: $(wc -c <web/resources/image_icon1.jpg) and" \
      "$(wc -c <web/resources/image_icon2_w_transparency.png) bytes."

@@ -592,6 +592,13 @@ class Worker:
         finally:
             target.write_text("".join(lines))
 
+    def unmutated(self, timeout):
+        """The tests' outcome on the copy as it is: 'survived' when they pass."""
+        with open(self.log, "w") as log:
+            if self.web:
+                return self.web_tests(log, timeout or 900)
+            return self.suite("", log, timeout or 240)
+
     def suite(self, path, log, timeout):
         # The quick layers first: most mutants fall to the rules alone. A
         # shader is read at run time: only the tests that load it can tell.
@@ -613,7 +620,9 @@ class Worker:
     def web_tests(self, log, timeout):
         env = dict(self.environment(), KESTROVALIM_BROWSER="chromium",
                    KESTROVALIM_SITE=str(self.build / "site"), KESTROVALIM_BROKEN_SITES=str(self.build / "sites"))
-        tests = subprocess.Popen(["node", "--test"], cwd=self.source / "tests/web", env=env,
+        # The page's tests: the server's own (serve_site.test.js) need the
+        # compressed files the web stage makes, and no mutant here reaches it.
+        tests = subprocess.Popen(["node", "--test", "viewer.test.js"], cwd=self.source / "tests/web", env=env,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             returncode = status_or_first_failure(tests, log.buffer, timeout)
@@ -680,6 +689,10 @@ def main():
     for items, workers in pools:
         with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
             list(pool.map(lambda w: w.prepare(tracked), workers))
+        # Tests that fail with no fault put in would count every mutant as
+        # killed.
+        if workers[0].unmutated(options.timeout) != "survived":
+            sys.exit(f"The tests fail with no fault put in (see {workers[0].log}): mend them first.")
         results += run_all(items, workers, options.timeout)
 
     compiled = [r for r in results if r != "no-compile"]

@@ -500,8 +500,10 @@ def waited(process, timeout):
         return None
 
 
-# A failed test as Node's test runner reports it (TAP), at any depth.
+# A failed test as Node's test runner reports it (TAP), at any depth, and
+# the end of the report that follows it.
 FAILED_TEST = re.compile(rb"^\s*not ok \d+")
+REPORT_END = re.compile(rb"^\s*\.\.\.\s*$")
 
 
 def status_or_first_failure(process, log, timeout):
@@ -514,25 +516,33 @@ def status_or_first_failure(process, log, timeout):
     reading = selectors.DefaultSelector()
     reading.register(process.stdout, selectors.EVENT_READ)
     pending = b""
+    failed = False
     while True:
         left = deadline - time.monotonic()
         if left <= 0:
             killed_with_descendants(process)
-            return None
+            return "failed" if failed else None
         # A browser it started may hold the pipe open after it ends.
         if not reading.select(min(left, 1.0)):
             if process.poll() is not None:
-                return process.returncode
+                return "failed" if failed else process.returncode
             continue
         chunk = os.read(process.stdout.fileno(), 65536)
         if not chunk:
-            return waited(process, max(deadline - time.monotonic(), 0))
+            status = waited(process, max(deadline - time.monotonic(), 0))
+            return "failed" if failed else status
         log.write(chunk)
         log.flush()
         *lines, pending = (pending + chunk).split(b"\n")
-        if any(FAILED_TEST.match(line) for line in lines):
-            killed_with_descendants(process)
-            return "failed"
+        for line in lines:
+            if not failed and FAILED_TEST.match(line):
+                # What failed, in the log: the report that follows, within
+                # a few seconds.
+                failed = True
+                deadline = min(deadline, time.monotonic() + 5)
+            elif failed and REPORT_END.match(line):
+                killed_with_descendants(process)
+                return "failed"
 
 
 class Worker:
@@ -560,7 +570,9 @@ class Worker:
         for path in tracked:
             target = self.source / path
             target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(ROOT / path, target)
+            # New times, so that the build tree (kept from a run before,
+            # whose last build may be a mutant's) builds from these.
+            shutil.copy(ROOT / path, target)
         configure = ["cmake", "-S", str(self.source), "-B", str(self.build), "-DKESTROVALIM_TESTS=ON"]
         if self.web:
             for modules in ("web/node_modules", "tests/web/node_modules"):

@@ -58,8 +58,11 @@ if not ended(detached):
 
 # Cases of a web run: what it prints before it hangs, and how it must end.
 cases = [
-    ("a failed test", "print('ok 1 - a first test'); print('not ok 2 - a second test', flush=True)", "failed", 20),
-    ("a failed subtest", "print('    not ok 3 - a subtest', flush=True)", "failed", 20),
+    ("a failed test, its report ended",
+     "print('ok 1 - a first test\\nnot ok 2 - a second test\\n  ---\\n  error: the fault\\n  ...', flush=True)",
+     "failed", 20),
+    ("a failed subtest, no end to its report", "print('ok 1 - a test\\n    not ok 3 - a subtest', flush=True)",
+     "failed", 20),
     ("passed and skipped tests", "print('ok 1 - a test'); print('ok 2 - another # SKIP', flush=True)", None, 3),
 ]
 for name, then, expected, timeout in cases:
@@ -71,6 +74,8 @@ for name, then, expected, timeout in cases:
         failures.append(f"{name}: ended as {outcome!r}, not {expected!r}")
     if expected == "failed" and time.monotonic() - started > 10:
         failures.append(f"{name}: not ended at the failure")
+    if "report ended" in name and b"error: the fault" not in log.getvalue():
+        failures.append(f"{name}: the failure's report is not in the log")
     if b"ok" not in log.getvalue():
         failures.append(f"{name}: what it printed is not in the log")
     if not ended(detached):

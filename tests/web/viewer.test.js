@@ -328,6 +328,16 @@ test('the look buttons: Enter, Space and a pointer hold them, an activation is o
   assert.strictEqual(differingFraction(await settledShot(page), up), 0, 'ten activations of Look up: as I ten times');
   for (let i = 0; i < 10; ++i) await page.$eval(lookButton('down'), (button) => button.click());
   assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and Look down back');
+  // Another key on a focused button is not its activation: once the page
+  // has had the key's release, nothing has turned.
+  await page.focus(lookButton('right'));
+  await page.evaluate(() => {
+    window.keysLetGo = 0;
+    window.addEventListener('keyup', () => { window.keysLetGo += 1; });
+  });
+  await page.keyboard.press('x');
+  assert.ok(await waitUntil(() => page.evaluate(() => window.keysLetGo === 1)), 'X taken');
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'X on Look right turns nothing');
   // Held by Enter, then by Space: on until let go.
   await page.focus(lookButton('right'));
   await page.keyboard.down('Enter');

@@ -283,9 +283,12 @@ test('J, L, I and K look as the mouse does, a step a press; + and - zoom a notch
 
 test('held, a look key turns on until let go; with Ctrl it is the browser\'s', async () => {
   const { page, start } = await lookedViewer();
+  const shade = (name) => page.$eval(lookButton(name), (button) => getComputedStyle(button).backgroundColor);
   await page.keyboard.down('l');
   assert.ok(await waitForScreen(page, (s) => covered(s) === 0), 'L held: turned away from the scene');
+  assert.notStrictEqual(await shade('right'), await shade('left'), 'Look right shows held');
   await page.keyboard.up('l');
+  assert.strictEqual(await shade('right'), await shade('left'), 'and no longer once let go');
   await page.keyboard.down('j');
   assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'J held: the scene again');
   await page.keyboard.up('j');

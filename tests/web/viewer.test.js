@@ -341,6 +341,13 @@ test('the look buttons: Enter, Space and a pointer hold them, an activation is o
   await page.keyboard.press('x');
   assert.ok(await waitUntil(() => page.evaluate(() => window.keysLetGo === 1)), 'X taken');
   assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'X on Look right turns nothing');
+  // A press of Space is one step, its release no click of a step more.
+  await page.focus(lookButton('up'));
+  await page.keyboard.press(' ');
+  assert.ok(await waitUntil(() => page.evaluate(() => window.keysLetGo === 2)), 'Space taken');
+  await settledShot(page);
+  await page.keyboard.press('k');
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'Space on Look up, then K: the start again');
   // Held by Enter, then by Space: on until let go.
   await page.focus(lookButton('right'));
   await page.keyboard.down('Enter');

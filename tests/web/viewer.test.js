@@ -368,6 +368,18 @@ test('the look buttons: Enter, Space and a pointer hold them, an activation is o
     const b = await box(second.page, lookButton(name));
     return [b.x + b.width / 2, b.y + b.height / 2];
   };
+  // A click of the mouse is one step: its click event after the press
+  // and release makes none more.
+  await second.page.evaluate(() => {
+    window.clicksTaken = 0;
+    window.addEventListener('click', () => { window.clicksTaken += 1; });
+  });
+  await second.page.mouse.click(...(await centreOf('up')));
+  assert.ok(await waitUntil(() => second.page.evaluate(() => window.clicksTaken === 1)), 'the click taken');
+  await settledShot(second.page);
+  await second.page.keyboard.press('k');
+  assert.strictEqual(differingFraction(await settledShot(second.page), second.start), 0,
+    'a click on Look up, then K: the start again');
   await second.page.mouse.move(...(await centreOf('right')));
   await second.page.mouse.down();
   assert.ok(await waitForScreen(second.page, (s) => differingFraction(s, second.start) > 0), 'held by the mouse: it turns');

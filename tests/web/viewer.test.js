@@ -1029,6 +1029,12 @@ test('the on-screen keys do their jobs by a mouse click, Enter, Space and an act
   await page.focus(key('S'));
   await page.keyboard.press('Enter');
   assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005), 'S by Enter: the quads');
+  // The keyboard's own S after them, the focus still on the key: each
+  // on-screen key let go of its key.
+  await page.keyboard.press('s');
+  assert.ok(await waitForScreen(page, (s) => red(s) === 0 && covered(s) > 0.05), 'the keyboard\'s S: the cubes');
+  await page.keyboard.press('s');
+  assert.ok(await waitForScreen(page, (s) => red(s) > 0.0005), 'and again: the quads');
   // Held keys act while the mouse button, Enter or Space is down.
   const filled = covered(await canvasPixels(page));
   const edges = (s) => covered(s) > 0 && covered(s) < filled / 3;

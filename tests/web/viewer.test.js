@@ -1227,6 +1227,43 @@ test('on a slow link the page says it is loading, and how far, before the first 
   }
 });
 
+// An error while the files are still coming: the loading line and its bar
+// go at once, with the error said, and the end of loading is not.
+test('an error while the viewer loads ends the loading line at once, and says the error', async () => {
+  const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
+  const page = await newPage(browser);
+  try {
+    await page.evaluateOnNewDocument(() => {
+      window.afterFault = null;
+      let thrown = false;
+      const watching = setInterval(() => {
+        const [loading, output, bar] = ['loading', 'output', 'loading-progress'].map((id) => document.getElementById(id));
+        if (!loading || !output || !bar) return;
+        if (thrown) {
+          // The next look after the error: what shows, and whether the
+          // viewer had printed anything yet.
+          window.afterFault = [loading.hidden, bar.hidden, output.textContent];
+          clearInterval(watching);
+        } else if (/ of \d+ KB$/.test(loading.textContent)) {
+          thrown = true;
+          setTimeout(() => { throw new Error('a fault while loading'); }, 0);
+        }
+      }, 100);
+    });
+    await page.goto(slow.url + 'index.html');
+    assert.ok(await waitUntil(() => page.evaluate(() => window.afterFault !== null)), 'the fault thrown while loading');
+    assert.deepStrictEqual(await page.evaluate(() => window.afterFault), [true, true, ''],
+      'the loading line and its bar gone before the viewer printed a line');
+    // In the browser's words, which WebKit keeps from a script injected by
+    // its driver ("Script error.").
+    assert.match(await text(page, '#notice'), /^The viewer stopped on an error: /);
+    assert.strictEqual(await text(page, '#loaded'), '', 'no word of the loading\'s end');
+  } finally {
+    await page.close();
+    slow.close();
+  }
+});
+
 // A visitor who comes back with no network: the first visit's worker kept
 // the site, and the page runs from it. A new site published (the page and
 // the worker changed as a build changes them: the worker's version is a

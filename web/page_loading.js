@@ -101,12 +101,14 @@ window.Module = {
   'print': function (text) { line(text); },
   'printErr': function (text) { console.warn(text); },
   // The wasm from the bytes fetched above; one that does not compile is
-  // damaged.
+  // damaged. A page stopped on an error while loading does not start the
+  // viewer after all.
   'instantiateWasm': function (imports, receiveInstance) {
     wasmBytes.then(function (bytes) {
-      return WebAssembly.instantiate(bytes, imports).then(
-        function (result) { receiveInstance(result['instance'], result['module']); },
-        function () { siteFileBroken(viewerScript.wasmName); });
+      if (run.ended) return;
+      return WebAssembly.instantiate(bytes, imports).then(function (result) {
+        if (!run.ended) receiveInstance(result['instance'], result['module']);
+      }, function () { siteFileBroken(viewerScript.wasmName); });
     }, function () {});
     return {};
   },

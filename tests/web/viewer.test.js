@@ -1228,8 +1228,9 @@ test('on a slow link the page says it is loading, and how far, before the first 
 });
 
 // An error while the files are still coming: the loading line and its bar
-// go at once, with the error said, and the end of loading is not.
-test('an error while the viewer loads ends the loading line at once, and says the error', async () => {
+// go at once, with the error said, the end of loading is not, and the
+// viewer does not start when its files have come.
+test('an error while the viewer loads ends the loading at once, says the error, and the viewer never starts', async () => {
   const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
   const page = await newPage(browser);
   try {
@@ -1258,6 +1259,10 @@ test('an error while the viewer loads ends the loading line at once, and says th
     // its driver ("Script error.").
     assert.match(await text(page, '#notice'), /^The viewer stopped on an error: /);
     assert.strictEqual(await text(page, '#loaded'), '', 'no word of the loading\'s end');
+    assert.ok(await waitUntil(() => page.evaluate(() => performance.getEntriesByType('resource')
+      .some((entry) => entry.name.endsWith('/index.wasm') && entry.responseEnd > 0))), 'the wasm came');
+    const started = await waitUntil(async () => (await output(page)) !== '', 5);
+    assert.strictEqual(started, false, `the viewer started: ${await output(page)}`);
   } finally {
     await page.close();
     slow.close();

@@ -550,17 +550,18 @@ async function phoneViewer({ screen = screens.phone, frozenClock = false } = {})
     await finger.end();
   };
   // Two fingers about the centre, their distance going from one spread to
-  // another, in view units.
-  const pinch = async (fromSpread, toSpread) => {
+  // another, in view units: side by side, or one above the other.
+  const pinch = async (fromSpread, toSpread, { vertical = false } = {}) => {
     const rect = await box(page, '#canvas');
     const toCss = rect.width / 800;
     const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
-    const left = await touch.touchStart(cx - (fromSpread * toCss) / 2, cy);
-    const right = await touch.touchStart(cx + (fromSpread * toCss) / 2, cy);
+    const at = (sign, spread) => (vertical ? [cx, cy + (sign * spread) / 2] : [cx + (sign * spread) / 2, cy]);
+    const left = await touch.touchStart(...at(-1, fromSpread * toCss));
+    const right = await touch.touchStart(...at(1, fromSpread * toCss));
     for (let step = 1; step <= 20; ++step) {
       const spread = (fromSpread + ((toSpread - fromSpread) * step) / 20) * toCss;
-      await left.move(cx - spread / 2, cy);
-      await right.move(cx + spread / 2, cy);
+      await left.move(...at(-1, spread));
+      await right.move(...at(1, spread));
     }
     await left.end();
     await right.end();
@@ -943,6 +944,21 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fi
   await pinch(700, 100); // back to 45 degrees
   assert.ok(await waitForScreen(page, (s) => cornersClear(s) && covered(s) > 0.02 && covered(s) < 0.5), 'zoomed out');
   assert.strictEqual(await pageMoved(page), false, 'the page neither scrolled nor zoomed');
+  await page.close();
+});
+
+// A pinch zooms alike whichever way the fingers lie: spread one above the
+// other, as far as side by side, the view is the same, pixel for pixel.
+test('a pinch zooms alike one finger above the other as side by side' + fingerPath + touchScreenPath, async () => {
+  const { page, pinch } = await phoneViewer({ frozenClock: true });
+  const start = await settledShot(page);
+  await pinch(100, 520);
+  const sideBySide = await settledShot(page);
+  assert.ok(differingFraction(sideBySide, start) > 0.01, 'side by side: zoomed');
+  await pinch(520, 100);
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and back');
+  await pinch(100, 520, { vertical: true });
+  assert.strictEqual(differingFraction(await settledShot(page), sideBySide), 0, 'one above the other: the same zoom');
   await page.close();
 });
 

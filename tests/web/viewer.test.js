@@ -1285,6 +1285,30 @@ test('an error while the viewer loads ends the loading at once, says the error, 
   }
 });
 
+// A look key pressed before the viewer has started is no error of it: it
+// looks nowhere, and the viewer starts as ever.
+test('a look key pressed while the viewer loads is no error, and the viewer starts', async () => {
+  const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
+  const page = await newPage(browser);
+  try {
+    await page.goto(slow.url + 'index.html');
+    assert.strictEqual(await output(page), '', 'still loading');
+    await page.evaluate(() => {
+      window.keysTaken = 0;
+      window.addEventListener('keyup', () => { window.keysTaken += 1; });
+    });
+    await page.keyboard.press('l');
+    assert.ok(await waitUntil(() => page.evaluate(() => window.keysTaken === 1)), 'L taken');
+    assert.strictEqual(await output(page), '', 'L came before the viewer started');
+    assert.ok(await waitUntil(async () => versionLine.test(await output(page))), 'the viewer starts');
+    assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'and draws');
+    assert.doesNotMatch(await text(page, '#notice'), /stopped on an error/);
+  } finally {
+    await page.close();
+    slow.close();
+  }
+});
+
 // A visitor who comes back with no network: the first visit's worker kept
 // the site, and the page runs from it. A new site published (the page and
 // the worker changed as a build changes them: the worker's version is a

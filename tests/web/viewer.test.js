@@ -963,28 +963,40 @@ test('a pinch zooms alike one finger above the other as side by side' + fingerPa
 });
 
 // A pinch zooms and never turns, even when one finger stays still and only
-// the other moves: out 320 units (8 notches in) and back (8 out), and the
+// the other moves: out 340 units (8 notches in) and back (8 out), and the
 // scene, standing still, is as it was.
-test('a pinch with one finger still zooms and never turns' + fingerPath + touchScreenPath, async () => {
+test('a pinch with one finger still zooms and never turns, though the view moves under the fingers (a resize sent as an event)' + fingerPath + touchScreenPath, async () => {
   const { page, touch } = await phoneViewer({ frozenClock: true });
   const start = await settledShot(page);
   const rect = await box(page, '#canvas');
   const toCss = rect.width / 800;
   const cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
   // One finger 100 units left of the centre stays; the other goes from the
-  // centre to 320 units right of it, or back.
-  const pinch = async (from, to) => {
+  // centre to 340 units right of it, or back.
+  // With viewMoved, the page is told the view moved under the fingers once
+  // both are down (a resize, as when a phone's address bar hides), which
+  // makes it forget their places until it sees them again.
+  const pinch = async (from, to, { viewMoved = false } = {}) => {
     const still = await touch.touchStart(cx - 100 * toCss, cy);
     const moving = await touch.touchStart(cx + from * toCss, cy);
+    if (viewMoved) await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     for (let step = 1; step <= 20; ++step) await moving.move(cx + (from + ((to - from) * step) / 20) * toCss, cy);
     await moving.end();
     await still.end();
   };
-  await pinch(0, 320);
+  await pinch(0, 340);
   const zoomed = await settledShot(page);
   assert.ok(covered(zoomed) > covered(start) * 1.1, 'spread: zoomed in');
-  await pinch(320, 0);
+  await pinch(340, 0);
   assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and back: the same view, unturned');
+  // The still finger, forgotten at the resize, is seen again in the next
+  // touch event's list of fingers down, and the pinch goes on from there:
+  // the moving finger's first step after it (17 units) is not counted,
+  // which leaves 323, still 8 notches: the same zoom, and back.
+  await pinch(0, 340, { viewMoved: true });
+  assert.strictEqual(differingFraction(await settledShot(page), zoomed), 0, 'the view moved under them: the same zoom');
+  await pinch(340, 0, { viewMoved: true });
+  assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and back');
   await page.close();
 });
 

@@ -948,7 +948,9 @@ test('touch zooms: spreading two fingers zooms in, pinching them zooms out' + fi
 });
 
 // A pinch zooms alike whichever way the fingers lie: spread one above the
-// other, as far as side by side, the view is the same, pixel for pixel.
+// other, as far as side by side, the view is the same, pixel for pixel; and
+// by how far it spreads from where it began (420 units, 10 notches; 210
+// units, 5 notches and a part).
 test('a pinch zooms alike one finger above the other as side by side' + fingerPath + touchScreenPath, async () => {
   const { page, pinch } = await phoneViewer({ frozenClock: true });
   const start = await settledShot(page);
@@ -959,6 +961,12 @@ test('a pinch zooms alike one finger above the other as side by side' + fingerPa
   assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'and back');
   await pinch(100, 520, { vertical: true });
   assert.strictEqual(differingFraction(await settledShot(page), sideBySide), 0, 'one above the other: the same zoom');
+  // Each pinch counts from its own start: two spreads of half as far, one
+  // after the other, zoom as far as the one.
+  await pinch(520, 100);
+  await pinch(100, 310);
+  await pinch(100, 310);
+  assert.strictEqual(differingFraction(await settledShot(page), sideBySide), 0, 'two half spreads: the same zoom');
   await page.close();
 });
 

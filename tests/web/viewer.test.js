@@ -263,6 +263,12 @@ test('J, L, I and K look as the mouse does, a step a press; + and - zoom a notch
   assert.ok(centroid(up).y > centroid(start).y + 0.05, 'I looks up: the scene moves down');
   await pressTimes(page, 'k', 10);
   assert.strictEqual(differingFraction(await settledShot(page), start), 0, 'K ten times: back');
+  // With Shift (or Caps Lock) the key is a capital, and looks the same.
+  await page.keyboard.down('Shift');
+  await pressTimes(page, 'L', 10);
+  await page.keyboard.up('Shift');
+  assert.strictEqual(differingFraction(await settledShot(page), right), 0, 'Shift and L ten times: as L');
+  await pressTimes(page, 'j', 10);
   await pressTimes(page, '+', 5);
   const zoomedIn = await settledShot(page);
   assert.ok(covered(zoomedIn) > covered(start) * 1.1, '+ zooms in');

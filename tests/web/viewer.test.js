@@ -1215,11 +1215,22 @@ test('a notice reaches a live region', async () => {
   await page.close();
 });
 
-test('on a slow link the page says it is loading, and how far, before the first frame; both files come at once',
-  async () => {
+// check(page, slow) on a page of its own, the site served over a slow
+// link (50 KB/s after 400 ms); both closed after it.
+async function onSlowLink(check) {
   const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
   const page = await newPage(browser);
   try {
+    await check(page, slow);
+  } finally {
+    await page.close();
+    slow.close();
+  }
+}
+
+test('on a slow link the page says it is loading, and how far, before the first frame; both files come at once',
+  async () => {
+  await onSlowLink(async (page, slow) => {
     // What the page shows, as the page itself sees it every tenth of a
     // second from its first moment, while the driver waits.
     await page.evaluateOnNewDocument(() => {
@@ -1263,19 +1274,14 @@ test('on a slow link the page says it is loading, and how far, before the first 
     assert.strictEqual(await page.$eval('#loading-progress', (bar) => bar.hidden), true, 'the bar goes with the loading line');
     assert.deepStrictEqual(await page.evaluate(() => window.loadedSaid), ['The viewer is loaded.'], 'the end said once');
     assert.deepStrictEqual(await byRoleAndName(page, 'status', 'Loading'), ['loaded'], 'in a status line');
-  } finally {
-    await page.close();
-    slow.close();
-  }
+  });
 });
 
 // An error while the files are still coming: the loading line and its bar
 // go at once, with the error said, the end of loading is not, and the
 // viewer does not start when its files have come.
 test('an error while the viewer loads ends the loading at once, says the error, and the viewer never starts', async () => {
-  const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
-  const page = await newPage(browser);
-  try {
+  await onSlowLink(async (page, slow) => {
     await page.evaluateOnNewDocument(() => {
       window.afterFault = null;
       let thrown = false;
@@ -1305,18 +1311,13 @@ test('an error while the viewer loads ends the loading at once, says the error, 
       .some((entry) => entry.name.endsWith('/index.wasm') && entry.responseEnd > 0))), 'the wasm came');
     const started = await waitUntil(async () => (await output(page)) !== '', 5);
     assert.strictEqual(started, false, `the viewer started: ${await output(page)}`);
-  } finally {
-    await page.close();
-    slow.close();
-  }
+  });
 });
 
 // A look key pressed before the viewer has started is no error of it: it
 // looks nowhere, and the viewer starts as ever.
 test('a look key pressed while the viewer loads is no error, and the viewer starts', async () => {
-  const slow = await serveSite({ bytesPerSecond: 50 * 1024, latency: 400 });
-  const page = await newPage(browser);
-  try {
+  await onSlowLink(async (page, slow) => {
     await page.goto(slow.url + 'index.html');
     assert.strictEqual(await output(page), '', 'still loading');
     await page.evaluate(() => {
@@ -1329,10 +1330,7 @@ test('a look key pressed while the viewer loads is no error, and the viewer star
     assert.ok(await waitUntil(async () => versionLine.test(await output(page))), 'the viewer starts');
     assert.ok(await waitForScreen(page, (s) => covered(s) > 0.02), 'and draws');
     assert.doesNotMatch(await text(page, '#notice'), /stopped on an error/);
-  } finally {
-    await page.close();
-    slow.close();
-  }
+  });
 });
 
 // A visitor who comes back with no network: the first visit's worker kept

@@ -1,7 +1,5 @@
 #include "app/viewer.h"
 
-#include <cstdio>
-
 #include "render/gl_api.h"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -28,9 +26,8 @@ bool startViewer(Viewer& viewer)
         return false;
     }
     glEnable(GL_DEPTH_TEST);
-    std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    // At once, so that a reader through a pipe sees it while the viewer runs.
-    std::fflush(stdout);
+    // The loader has read the version, so it is there.
+    printLine(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
     createViewerGraphics(viewer);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);

@@ -64,7 +64,7 @@ compressSite() {
 
 # The most a first visit fetches: the site's files after GNU gzip -9, file
 # by file.
-siteByteBudget=85500
+siteByteBudget=80000
 
 # siteGzipBytes [DIR]: the site's size as served compressed: every file
 # after GNU gzip -9 (the compressor the benchmark uses too), its own

@@ -10,10 +10,9 @@
 //   in the units of its 800x600 window;
 // - the frames run from the browser's loop.
 // The shaders' ES form is made by the build (web/es_shader.cmake).
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include <emscripten.h>
@@ -42,18 +41,28 @@ bool wireframeShown = false;
 
 MeshEdges createMeshEdges(GLuint vertexArray, GLuint triangles, const std::uint32_t* indices, int count)
 {
-    std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
+    // Which pairs of vertices share a triangle's side, the lower index first;
+    // read back in order of the pair, each edge once.
+    std::uint32_t vertexCount = 0;
+    for (int i = 0; i < count; ++i) {
+        vertexCount = indices[i] >= vertexCount ? indices[i] + 1 : vertexCount;
+    }
+    std::vector<bool> joined(static_cast<std::size_t>(vertexCount) * vertexCount);
     for (int i = 0; i + 2 < count; i += 3) {
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t a = indices[i + k];
             const std::uint32_t b = indices[i + (k + 1) % 3];
-            edges.insert({a < b ? a : b, a < b ? b : a});
+            joined[a < b ? a * vertexCount + b : b * vertexCount + a] = true;
         }
     }
     std::vector<std::uint32_t> pairs;
-    for (const auto& edge : edges) {
-        pairs.push_back(edge.first);
-        pairs.push_back(edge.second);
+    for (std::uint32_t a = 0; a < vertexCount; ++a) {
+        for (std::uint32_t b = a; b < vertexCount; ++b) {
+            if (joined[a * vertexCount + b]) {
+                pairs.push_back(a);
+                pairs.push_back(b);
+            }
+        }
     }
     MeshEdges mesh{vertexArray, triangles, 0, static_cast<GLsizei>(pairs.size())};
     glGenBuffers(1, &mesh.edges);

@@ -4,7 +4,8 @@
 # closure compiler's path, the joined script goes without its comments and
 # spaces, its own local names shortened (the one scope keeps every name the
 # page shares with the runtime a property, which closure leaves alone), and
-# the stylesheet without its comments and spaces.
+# the stylesheet without its comments and spaces, the markup without its
+# comments.
 #   cmake -DMARKUP=shell.html -DSTYLE=page.css "-DSCRIPTS=a.js;b.js" -DOUTPUT=page.html [-DCLOSURE=compiler]
 #         -P page_shell.cmake
 file(READ "${MARKUP}" page)
@@ -31,6 +32,7 @@ if(CLOSURE)
     string(REGEX REPLACE "[ \n]+" " " style "${style}")
     string(REGEX REPLACE " ?([{};,>]) ?" "\\1" style "${style}")
     string(REGEX REPLACE ": " ":" style "${style}")
+    string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
 endif()
 string(REPLACE "@PAGE_STYLE@" "${style}" page "${page}")
 string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")

@@ -102,12 +102,15 @@ function(make_web_site target)
     endif()
     # The GL layer without what this viewer never asks of it: error
     # tracking, extension switching, temporary buffer pools, workarounds for
-    # browsers older than WebGL 2; and the page's script for today's browsers.
+    # browsers older than WebGL 2; no requests held back for a user's
+    # gesture, and no errno kept by the script (the viewer makes neither
+    # ask); and the page's script for today's browsers.
     target_link_options(${target} PRIVATE
         --shell-file "${shell}" -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
         -sENVIRONMENT=web ${closure} -Oz -flto -sMALLOC=emmalloc
         -sGL_TRACK_ERRORS=0 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0
         -sGL_EXTENSIONS_IN_PREFIXED_FORMAT=0 -sGL_POOL_TEMP_BUFFERS=0 -sGL_WORKAROUND_SAFARI_GETCONTEXT_BUG=0
+        -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 -sSUPPORT_ERRNO=0
         -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2 -sMIN_IE_VERSION=0x7FFFFFFF -sMIN_CHROME_VERSION=85
         -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=140000
         "-sINCOMING_MODULE_JS_API=[canvas,print,printErr,onExit,onAbort,onRuntimeInitialized,instantiateWasm]")

@@ -177,12 +177,6 @@ GLFWwindow* createViewerWindow()
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     drawingBuffer = drawingBufferFor(cssWidth, emscripten_get_device_pixel_ratio());
     viewerWindow = glfwCreateWindow(drawingBuffer.width, drawingBuffer.height, windowTitle, nullptr, nullptr);
-    // A context takes its viewport from the canvas's size when it is made,
-    // and the page makes it while the files come, before the canvas has
-    // this size: the viewport is set to the drawing buffer, once.
-    if (viewerWindow != nullptr) {
-        glViewport(0, 0, drawingBuffer.width, drawingBuffer.height);
-    }
     return viewerWindow;
 }
 

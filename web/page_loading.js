@@ -91,37 +91,23 @@ function startViewerScript(bytes) {
 }
 
 var wasmBytes = fetchSiteFile(viewerScript.wasmName);
-// Compiled as soon as it has come, while the script still loads; one that
-// does not compile is damaged.
-var wasmModule = wasmBytes.then(function (bytes) {
-  return WebAssembly.compile(bytes).catch(function (error) {
-    siteFileBroken(viewerScript.wasmName);
-    throw error;
-  });
-});
 // Settled here too, so that a missing wasm is said once, as a missing file.
-wasmModule.catch(function () {});
+wasmBytes.catch(function () {});
 fetchSiteFile(viewerScript.name).then(startViewerScript, function () {});
 showProgress();
-
-// The WebGL 2 context is made while the files come, as making it is the
-// longest wait before the first frame. The viewer's window asks for it
-// with these same attributes (those of its window hints, as emscripten's
-// GLFW makes them), and the browser hands it this one.
-if (!fromFile) canvas.getContext('webgl2', { antialias: false, alpha: true, depth: true, stencil: true });
 
 window.Module = {
   'canvas': canvas,
   'print': function (text) { line(text); },
   'printErr': function (text) { console.warn(text); },
-  // The wasm compiled above; one that does not fit this script is
-  // damaged too. A page stopped on an error while loading does not start
-  // the viewer after all.
+  // The wasm from the bytes fetched above; one that does not compile is
+  // damaged. A page stopped on an error while loading does not start the
+  // viewer after all.
   'instantiateWasm': function (imports, receiveInstance) {
-    wasmModule.then(function (module) {
+    wasmBytes.then(function (bytes) {
       if (run.ended) return;
-      return WebAssembly.instantiate(module, imports).then(function (instance) {
-        if (!run.ended) receiveInstance(instance, module);
+      return WebAssembly.instantiate(bytes, imports).then(function (result) {
+        if (!run.ended) receiveInstance(result['instance'], result['module']);
       }, function () { siteFileBroken(viewerScript.wasmName); });
     }, function () {});
     return {};

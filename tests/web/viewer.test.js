@@ -1228,34 +1228,6 @@ async function onSlowLink(check) {
   }
 }
 
-// The page makes the WebGL context while the files come; the browser hands
-// the viewer that same context when it asks, whatever it asks for, so what
-// the viewer asks must be what the page made.
-test('the WebGL context the page makes early is the one the viewer asks for, with every attribute it asks', async () => {
-  const page = await newPage(browser);
-  await page.evaluateOnNewDocument(() => {
-    window.contextRequests = [];
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
-      const context = getContext.call(this, type, attributes);
-      if (this.id === 'canvas') window.contextRequests.push({ type, attributes: { ...attributes }, context });
-      return context;
-    };
-  });
-  await page.goto(site.url + 'index.html');
-  assert.ok(await waitUntil(async () => versionLine.test(await output(page))), 'the viewer starts');
-  const requests = await page.evaluate(() => window.contextRequests.map(({ type, attributes, context }) => {
-    const made = context.getContextAttributes();
-    const differing = Object.keys(attributes).filter((name) => name in made && made[name] !== attributes[name]);
-    return { type, same: context === window.contextRequests[0].context, differing };
-  }));
-  assert.strictEqual(requests.length, 2, 'the page\'s request, then the viewer\'s');
-  for (const request of requests) {
-    assert.deepStrictEqual(request, { type: 'webgl2', same: true, differing: [] });
-  }
-  await page.close();
-});
-
 test('on a slow link the page says it is loading, and how far, before the first frame; both files come at once',
   async () => {
   await onSlowLink(async (page, slow) => {

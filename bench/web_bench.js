@@ -6,8 +6,9 @@
 // engine, the three taken in turn each round: a bare WebGL 2 page (one
 // canvas, a clear, nothing else), and the floor page, what any page that
 // shows the scene must do (the same two images fetched and decoded by the
-// browser, uploaded with mipmaps, one program, ten quads). Each ratio is
-// the median of the rounds' own.
+// browser, uploaded with mipmaps, one program, ten quads). Each load is a
+// first visit in a browser started for it. Each ratio is the median of the
+// rounds' own.
 //   node bench/web_bench.js [SITE_DIR] [ENGINE...]
 const fs = require('node:fs');
 const path = require('node:path');
@@ -24,8 +25,20 @@ function median(values) {
 }
 
 // One page's first frame (seconds from navigation) and the mean time of a
-// frame's callback (milliseconds), its first 30 frames left out.
-async function measure(browser, url) {
+// frame's callback (milliseconds), its first 30 frames left out: a first
+// visit, in a browser of its own (nothing cached, no service worker, no
+// compiled code or shaders from an earlier round) that is already open and
+// has drawn with WebGL (it has shown warmUrl, a page of another origin).
+async function measure(which, url, warmUrl) {
+  const browser = await launch({ which });
+  try {
+    await measureIn(browser, warmUrl);
+    return await measureIn(browser, url);
+  } finally {
+    await browser.close();
+  }
+}
+async function measureIn(browser, url) {
   const page = await newPage(browser);
   // Each animation-frame callback timed on the main thread.
   await page.evaluateOnNewDocument(() => {
@@ -74,23 +87,25 @@ async function measure(browser, url) {
       ` (${median(rounds.map((r) => r.site[key] / r[which][key])).toFixed(2)} times)`;
     console.log(`  ${name.padEnd(42)} ${page.toFixed(digits)} ${unit}; ${against('floor')}, ${against('bare')}`);
   };
+  // The bare page again, from another origin, opens each browser.
+  const warmer = await serveSite({ dir: path.join(__dirname, 'bare_webgl2') });
+  const warm = warmer.url + 'index.html';
   for (const which of engines) {
-    const browser = await launch({ which });
     const rounds = [];
     for (let round = 0; round < 5; ++round) {
       rounds.push({
-        site: await measure(browser, site.url + 'index.html'),
-        floor: await measure(browser, floor.url + 'index.html'),
-        bare: await measure(browser, bare.url + 'index.html'),
+        site: await measure(which, site.url + 'index.html', warm),
+        floor: await measure(which, floor.url + 'index.html', warm),
+        bare: await measure(which, bare.url + 'index.html', warm),
       });
     }
-    await browser.close();
     console.log(`${engineNames[which] || which}:`);
     row('navigation to first frame (median of 5)', rounds, 'firstFrame', 's', 3);
     row('main thread per frame (mean of 300 frames)', rounds, 'perFrame', 'ms', 3);
   }
   site.close();
   bare.close();
+  warmer.close();
   floor.close();
   fs.rmSync(floorDir, { recursive: true });
 })();

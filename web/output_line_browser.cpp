@@ -4,12 +4,10 @@
 // a line ends at the text's first null character.
 #include "io/output_line.h"
 
-#include <cstring>
-
 #include <unistd.h>
 
 void printLine(const std::string& text)
 {
-    const std::string line = std::string(text.c_str(), std::strlen(text.c_str())) + '\n';
+    const std::string line = std::string(text.c_str()) + '\n';
     write(STDOUT_FILENO, line.data(), line.size());
 }

@@ -1,8 +1,8 @@
 // In the browser the sine, cosine and tangent are JavaScript's (Math.sin
 // and its like) in place of the C library's, whose reduction of huge angles
-// alone is over 3 KB of the site. The camera's angles are small, each
-// result is a double as the C library's is, and the caller rounds it to
-// float (math/rounded_to_float.h), where the two agree.
+// alone is nearly 5 KB of the site. Each result is a double, as the C
+// library's is, and the caller rounds it to float
+// (math/rounded_to_float.h), where the two agree: the frames are the same.
 #include <emscripten.h>
 
 EM_JS(double, browserSin, (double x), { return Math.sin(x); });

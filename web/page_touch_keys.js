@@ -4,6 +4,7 @@
 // technology's activation. Wireframe and the arrows act while held, by a
 // pointer or by Enter or Space; an activation that holds nothing (a screen
 // reader's) holds them for a moment. The others act at each activation.
+// Takes nothing from the others.
 var keyCodes = { UP: 38, DOWN: 40, LEFT: 37, RIGHT: 39, P: 80, R: 82, S: 83, ESCAPE: 27 };
 var heldKeys = ['UP', 'DOWN', 'LEFT', 'RIGHT', 'P'];
 var momentaryHold = 250; // milliseconds

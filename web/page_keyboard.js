@@ -4,7 +4,7 @@
 // view and the page's controls and out of the page, as anywhere else.
 // Listening first on the same window and phase, the page keeps those keys
 // from the library. The viewer's own keys reach it wherever the focus is.
-// Takes from page_notices.js canvas.
+// Takes from page_notices.js: canvas.
 var browserKeys = [8, 9]; // Backspace, Tab
 ['keydown', 'keyup'].forEach(function (type) {
   window.addEventListener(type, function (event) {

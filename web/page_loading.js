@@ -3,8 +3,8 @@
 // first frame the page says how far they have come. A file that is missing
 // or arrives damaged (cut short, or something else in its place, such as a
 // server's error page) is named, with the advice to upload the site again.
-// Takes from page_notices.js canvas, run, fromFile, line, say,
-// siteFileBroken and fail.
+// Takes from page_notices.js: canvas, run, fromFile, line, say,
+// siteFileBroken, fail.
 var loading = document.getElementById('loading');
 // For assistive technology the count is a progress bar, read when the
 // visitor asks, and the end one status line: not a message for each part

@@ -10,8 +10,6 @@
 // screen reader's) takes one step.
 // Takes from page_touch_look.js: lookBy, sendNotch; from
 // page_touch_keys.js: holdWhilePressed.
-// Takes from page_touch_keys.js holdWhilePressed, and from
-// page_touch_look.js lookBy and sendNotch.
 var lookStep = 30; // view units
 var firstRepeat = 300; // milliseconds
 var lookControls = {

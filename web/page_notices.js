@@ -3,8 +3,8 @@
 // it announces too. An error the page cannot go
 // on from stops the frame loop and says why, rather than leaving the page
 // standing half alive.
-// Takes from page_loading.js viewerScript and loadingDone, and from
-// page_touch_screen.js isTouchScreen, in functions that run after them.
+// Takes, in functions that run after them, from page_loading.js:
+// viewerScript, loadingDone; from page_touch_screen.js: isTouchScreen.
 var output = document.getElementById('output');
 var notice = document.getElementById('notice');
 var canvas = document.getElementById('canvas');

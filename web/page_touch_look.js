@@ -6,7 +6,7 @@
 // mouse. A finger put down turns nothing. A pinch reaches the viewer as
 // wheel notches, one for each 40 units by which the fingers' distance grows
 // (in) or shrinks (out).
-// Takes from page_notices.js canvas and run.
+// Takes from page_notices.js: canvas, run.
 var pinchStep = 40;
 var touches = {};
 var pinchBase = null;

@@ -6,8 +6,6 @@
 // advice to click the view goes; the mouse used again, on the page but not
 // on the keys, brings back its layout and its advice.
 // Takes from page_notices.js: notice, say, clickAdvice, askForClick, canvas.
-// Takes from page_notices.js notice, canvas, say, clickAdvice and
-// askForClick.
 var coarsePointer = matchMedia('(pointer: coarse)');
 var lastPointer = null; // 'touch' or 'mouse', once one is used
 function isTouchScreen() {
